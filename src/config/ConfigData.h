@@ -1,0 +1,92 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+class CVelmoApp;
+
+// The one process-wide store of settings and session data. Getters return copies and
+// may be called from any thread; each returns a whole value, old or new.
+class CConfigData {
+public:
+    static CConfigData* GetInstance();
+    static void LoadFromFile();
+    static void SaveLogin(const char* userName, const char* sessionId);
+    static void SaveServerUrl(const char* serverUrl);
+    static void SavePrinters(const char* labelPrinter, const char* billPrinter, const char* docPrinter);
+    static void InitPaths(const char* programPath);
+    static void ComposeInterfaceUrl();
+
+    CConfigData();
+    CConfigData(const CConfigData& other);
+    CConfigData& operator=(const CConfigData& other);
+
+    const std::string GetInterfaceUrl() const;
+    const std::string GetServerUrl() const;
+    const std::string GetSessionId() const;
+    const std::string GetUserNameA() const;
+    const std::string GetDownloadPath() const;
+    const std::string GetUpdatePath() const;
+    const std::string GetTempPathA() const;
+    const std::string GetAppFullPath() const;
+    const std::string GetAppPath() const;
+    const std::string GetAppName() const;
+    const std::string GetLabelPrinter() const;
+    const std::string GetBillPrinter() const;
+    const std::string GetDocPrinter() const;
+    const std::string GetGhostScriptPath() const;
+    const std::string GetLocalVersion() const;
+    const std::string GetClientID() const;
+    const std::string GetMainUrl() const;
+    const std::string GetQueryUrl() const;
+    const std::string GetLabelUrl() const;
+    const std::string GetInterfaceUrlFormat() const;
+    const std::string GetInterfaceName() const;
+
+    void SetMainUrl(const char* value);
+    void SetQueryUrl(const char* value);
+    void SetLabelUrl(const char* value);
+    void SetInterfaceUrl(const char* value);
+    void SetInterfaceName(const char* value);
+
+private:
+    friend class CVelmoApp; // start-up hands in the program's own version
+    virtual ~CConfigData();
+
+    void SetSessionId(const char* value);
+    void SetUserName(const char* value);
+    void SetAppFullPath(const char* value);
+    void SetAppPath(const char* value);
+    void SetAppName(const char* value);
+    void SetDownloadPath(const char* value);
+    void SetUpdatePath(const char* value);
+    void SetTempPath(const char* value);
+    void SetLabelPrinter(const char* value);
+    void SetBillPrinter(const char* value);
+    void SetDocPrinter(const char* value);
+    void SetLocalVersion(const char* value);
+    void SetServerUrl(const char* value);
+
+    mutable std::mutex m_guard;
+    std::string m_interfaceUrl;
+    std::string m_serverUrl;
+    std::string m_sessionId;
+    std::string m_userName;
+    std::string m_downloadPath;
+    std::string m_updatePath;
+    std::string m_tempPath;
+    std::string m_appFullPath;
+    std::string m_appPath;
+    std::string m_appName;
+    std::string m_labelPrinter;
+    std::string m_billPrinter;
+    std::string m_docPrinter;
+    std::string m_ghostScriptPath;
+    std::string m_localVersion;
+    std::string m_clientId;
+    std::string m_mainUrl;
+    std::string m_queryUrl;
+    std::string m_labelUrl;
+    std::string m_interfaceUrlFormat;
+    std::string m_interfaceName;
+};

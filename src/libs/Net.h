@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Progress of a download: context, expected total and bytes received so far (doubles,
+// as libcurl reports them). Returns 0.
+using DownloadProgressFunc = int (*)(void* context, double total, double received);
+
+// One HTTP request (or one set of downloads) over libcurl. Built on the stack by its
+// caller and dropped afterwards; never shared between threads.
+class CNet {
+public:
+    CNet();
+    ~CNet();
+    CNet(const CNet&) = delete;
+    CNet& operator=(const CNet&) = delete;
+
+    // Appends one form field. The bytes go out exactly as given: callers convert and
+    // percent-encode themselves.
+    void AddParam(const char* name, const char* value);
+
+    // Posts the fields added so far as application/x-www-form-urlencoded, "name=value"
+    // joined by "&" in the order added. Nonzero with *response set on success (the body,
+    // NUL-terminated, to be freed with ReleaseResponse); 0 and *response null when the
+    // server cannot be reached, times out or answers with an HTTP error status.
+    // The third argument and the two flags are unused; every caller passes null and false.
+    unsigned int DoPost(const char* url, char** response, const char* unused = nullptr,
+                        bool unusedFlag1 = false, bool unusedFlag2 = false);
+    void ReleaseResponse(char** response);
+
+    // Stores the body of url as targetPath, replacing any file there. On any failure
+    // (no connection, HTTP error status, cut-off transfer) nothing is left at targetPath.
+    bool DownloadFile_Get(const char* url, const char* targetPath, DownloadProgressFunc progress, void* context);
+    // The same by POST, sending the fields added so far.
+    bool DownloadFile_Post(const char* url, const char* targetPath, DownloadProgressFunc progress, void* context);
+
+    // Limits applied to every request: seconds to connect, and seconds without a single
+    // byte received before the transfer is abandoned.
+    static void SetTimeouts(long connectSeconds, long stallSeconds);
+
+private:
+    std::string FormBody() const;
+    bool Download(const char* url, const char* targetPath, bool post, DownloadProgressFunc progress, void* context);
+
+    std::vector<std::pair<std::string, std::string>> m_params;
+};
