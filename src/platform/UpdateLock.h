@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// The "Program Update" lock: held while an update check runs, so that no further client
+// starts meanwhile. Here a lock file held with flock; on Windows the named mutex.
+class UpdateLock {
+public:
+    explicit UpdateLock(std::string path);
+    ~UpdateLock();
+    UpdateLock(const UpdateLock&) = delete;
+    UpdateLock& operator=(const UpdateLock&) = delete;
+
+    // Takes the lock without waiting; false when another holder has it.
+    bool Acquire();
+    void Release();
+
+    // True while anyone else holds the lock. Creates nothing.
+    static bool IsHeld(const std::string& path);
+
+private:
+    std::string m_path;
+    long long m_handle = -1;
+};

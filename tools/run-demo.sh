@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the bundled demo back end on 127.0.0.1 and the
+# client against it in a working folder of its own (run/).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+port=${VELMO_DEMO_PORT:-8765}
+"$root/tools/build.sh"
+source "$root/tools/webengine-env.sh"
+ensure_display
+
+python3 "$root/tools/demo-server/server.py" --port "$port" &
+server_pid=$!
+trap 'kill $server_pid 2>/dev/null || true; [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true' EXIT
+
+mkdir -p "$root/run"
+cd "$root/run"
+[[ -f VelmoConfig.cfg ]] || python3 "$root/tools/demo-server/server.py" --print-client-config --port "$port" > VelmoConfig.cfg
+"$root/build/src/app/velmo"
