@@ -1,0 +1,118 @@
+#include "protocol/ServerExchange.h"
+
+#include "config/ConfigData.h"
+#include "config/IniFile.h"
+#include "libs/Net.h"
+#include "platform/CodePage.h"
+#include "platform/DeviceId.h"
+#include "protocol/Scrambler.h"
+#include "protocol/URLEncode.h"
+
+#include <optional>
+
+namespace {
+
+constexpr const char* kConfigFile = "VelmoConfig.cfg";
+
+std::optional<CScrambler> LoadScrambler(std::string& error)
+{
+    CIniFile& ini = CIniFile::GetInstance();
+    ini.SetFileName(kConfigFile);
+    const std::string key = ini.GetValue("Protocol", "ScrambleKey", "");
+    const std::string alphabet = ini.GetValue("Protocol", "ScrambleAlphabet", "");
+    return CScrambler::Create(key, alphabet, error);
+}
+
+std::string ScrambledField(const CScrambler& scrambler, const std::string& value)
+{
+    return CURLEncode::Encode(scrambler.Scramble(value));
+}
+
+// The account travels in the code page's raw bytes. Only the bytes that would split or
+// reshape the form are escaped, so "a&b" or "a+b" reach the server as typed; GBK trail
+// bytes never fall in this range, so double-byte characters pass untouched.
+std::string AccountField(const std::string& account)
+{
+    std::string out;
+    for (const char c : account) {
+        switch (c) {
+        case '%': out += "%25"; break;
+        case '&': out += "%26"; break;
+        case '+': out += "%2B"; break;
+        case '=': out += "%3D"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+CServerExchange::Result NotConfigured(std::string error)
+{
+    CServerExchange::Result result;
+    result.status = CServerExchange::Status::NotConfigured;
+    result.error = std::move(error);
+    return result;
+}
+
+} // namespace
+
+CServerExchange::Result CServerExchange::RequestVersion()
+{
+    std::string error;
+    const std::optional<CScrambler> scrambler = LoadScrambler(error);
+    if (!scrambler)
+        return NotConfigured(error);
+    const CConfigData* config = CConfigData::GetInstance();
+    return Post("global.version", {
+        {"devid", ScrambledField(*scrambler, DeviceId::Get())},
+        {"cbsvers", config->GetLocalVersion()},
+    });
+}
+
+CServerExchange::Result CServerExchange::Login(const std::string& account, const std::string& password)
+{
+    std::string error;
+    const std::optional<CScrambler> scrambler = LoadScrambler(error);
+    if (!scrambler)
+        return NotConfigured(error);
+    const CConfigData* config = CConfigData::GetInstance();
+    return Post("user.login", {
+        {"sid", config->GetSessionId()},
+        {"devid", ScrambledField(*scrambler, DeviceId::Get())},
+        {"cbsvers", config->GetLocalVersion()},
+        {"user", AccountField(account)},
+        {"pass", ScrambledField(*scrambler, password)},
+    });
+}
+
+CServerExchange::Result CServerExchange::KeepAlive()
+{
+    return Post("user.active", {
+        {"sid", CConfigData::GetInstance()->GetSessionId()},
+    });
+}
+
+CServerExchange::Result CServerExchange::Post(const char* function, const Fields& fields)
+{
+    CNet net;
+    net.AddParam("style", "json");
+    net.AddParam("func", function);
+    for (const auto& [name, value] : fields)
+        net.AddParam(name.c_str(), value.c_str());
+
+    Result result;
+    char* response = nullptr;
+    const std::string url = CConfigData::GetInstance()->GetInterfaceUrl();
+    const unsigned int posted = net.DoPost(url.c_str(), &response, nullptr, false, false);
+    if (posted == 0 || response == nullptr) {
+        if (response != nullptr)
+            net.ReleaseResponse(&response);
+        result.status = Status::ConnectionFailed;
+        result.error = CodePage::Utf8ToAnsi("服务器连接异常！");
+        return result;
+    }
+    result.reply = CodePage::Utf8ToAnsi(response);
+    net.ReleaseResponse(&response);
+    result.status = Status::Ok;
+    return result;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// One call of the server interface: "style", "func" and the function's own fields posted
+// as a form to the interface address, the UTF-8 reply handed back in the ANSI code page.
+// Synchronous; each call owns its connection, so calls may run on several threads at once.
+class CServerExchange {
+public:
+    enum class Status {
+        Ok,               // reply holds the server's answer
+        NotConfigured,    // scrambling settings missing or unusable: nothing was sent
+        ConnectionFailed, // no connection, time-out, HTTP error or no reply
+    };
+
+    struct Result {
+        Status status = Status::ConnectionFailed;
+        std::string reply; // ANSI code page, when Ok
+        std::string error; // for the user, ANSI code page, when not Ok
+        bool Succeeded() const { return status == Status::Ok; }
+    };
+
+    // "global.version": device identity and client version.
+    static Result RequestVersion();
+    // "user.login": stored session id (empty at a first login), device identity, client
+    // version, account (ANSI) and password (ANSI).
+    static Result Login(const std::string& account, const std::string& password);
+    // "user.active": the stored session id.
+    static Result KeepAlive();
+
+private:
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+
+    static Result Post(const char* function, const Fields& fields);
+};
