@@ -1,0 +1,161 @@
+import base64
+import json
+import threading
+import unittest
+import urllib.error
+import urllib.request
+
+from tests.client_side import login_body, percent, scramble
+from velmo_demo import settings as demo_settings
+from velmo_demo.handler import DemoServer
+from velmo_demo.state import ServerState
+
+
+class ServerTest(unittest.TestCase):
+    def setUp(self):
+        self.settings = demo_settings.load()
+        self.server = DemoServer(("127.0.0.1", 0), ServerState(self.settings))
+        self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True)
+        self.thread.start()
+        self.base = "http://127.0.0.1:%d" % self.server.server_address[1]
+
+    def tearDown(self):
+        self.server.shutdown()
+        self.server.server_close()
+        self.thread.join()
+
+    def fetch(self, path, body=None):
+        try:
+            with urllib.request.urlopen(self.base + path, data=body, timeout=10) as answer:
+                return answer.status, answer.headers.get_content_type(), answer.read()
+        except urllib.error.HTTPError as error:
+            return error.code, error.headers.get_content_type(), error.read()
+
+    def call(self, body):
+        status, _, answer = self.fetch("/cbs/interface.php", body)
+        self.assertEqual(status, 200)
+        return json.loads(answer.decode("utf-8"))
+
+    def control(self, **orders):
+        status, _, answer = self.fetch("/control", json.dumps(orders).encode("utf-8"))
+        self.assertEqual(status, 200, answer)
+
+    def login(self, account="demo", password="demo123", **options):
+        return self.call(login_body(self.settings, account, password, **options))
+
+    def version_body(self, device="0F8BFBFF000906EA0000000000000000"):
+        devid = percent(scramble(device.encode("ascii"), self.settings.scramble_key,
+                                 self.settings.scramble_alphabet, 11))
+        return ("style=json&func=global.version&devid=%s&cbsvers=1.17.10120" % devid).encode("ascii")
+
+    def test_login_with_a_chinese_account_and_password(self):
+        reply = self.login("张三", "密码123")
+        self.assertIs(reply["result"], True)
+        self.assertEqual(len(reply["sid"]), 32)
+        self.assertEqual(json.loads(self.fetch("/control/sessions")[2]), {reply["sid"]: "张三"})
+        self.assertEqual(list(reply["menus"]), ["file", "func", "help", "extra"])
+        self.assertEqual(set(reply["config"]), {"pulse", "main_url", "query_url", "label_url"})
+        self.assertTrue(reply["config"]["main_url"].startswith(self.base + "/"))
+
+    def test_refused_logins(self):
+        cases = [
+            ("wrong password", dict(password="demo124"), "E_LOGIN"),
+            ("unknown account", dict(account="nobody"), "E_LOGIN"),
+            ("lowercase device", dict(device="0f8bfbff000906ea0000000000000000"), "E_DEVID"),
+            ("short device", dict(device="0F8BFBFF000906EA"), "E_DEVID"),
+        ]
+        for name, options, code in cases:
+            with self.subTest(name):
+                reply = self.login(**options)
+                self.assertIs(reply["result"], False)
+                self.assertEqual(reply["code"], code)
+                self.assertNotIn("menus", reply)
+
+    def test_unscrambled_password_must_be_valid_scrambled_text(self):
+        body = login_body(self.settings, "demo", "demo123").rsplit(b"&pass=", 1)[0] + b"&pass=demo123"
+        self.assertEqual(self.call(body)["code"], "E_LOGIN")
+
+    def test_refusal_with_a_remark_from_the_control_address(self):
+        self.control(refuse_login="账号已停用")
+        reply = self.login()
+        self.assertEqual((reply["result"], reply["remark"]), (False, "账号已停用"))
+        self.control(refuse_login=None)
+        self.assertIs(self.login()["result"], True)
+
+    def test_keep_alive_delivers_notices_once_and_ends_with_expiry(self):
+        sid = self.login()["sid"]
+        active = ("style=json&func=user.active&sid=" + sid).encode("ascii")
+        self.control(notices=[{"type": "info", "title": "t2", "content": "c", "url": ""}])
+        first = self.call(active)
+        self.assertIs(first["result"], True)
+        self.assertEqual([m["title"] for m in first["messages"]], ["欢迎", "t2"])
+        self.assertEqual(self.call(active)["messages"], [])
+        self.control(expire_sessions=True)
+        self.assertEqual(self.call(active)["code"], "E_SESSION")
+
+    def test_version_check_echoes_the_client_version_unless_told_otherwise(self):
+        reply = self.call(self.version_body())
+        self.assertEqual(reply["cbsvers"]["number"], "1.17.10120")
+        self.assertEqual(reply["bgimg"], self.base + "/bgimg/login-blue.png")
+        self.control(server_version="1.17.10121", bgimg="")
+        reply = self.call(self.version_body())
+        self.assertEqual((reply["cbsvers"]["number"], reply["bgimg"]), ("1.17.10121", ""))
+        self.assertEqual(self.call(self.version_body("X" * 32))["code"], "E_DEVID")
+
+    def test_answers_that_are_not_documents(self):
+        self.control(not_json=True)
+        status, kind, body = self.fetch("/cbs/interface.php", self.version_body())
+        self.assertEqual((status, kind), (200, "text/html"))
+        with self.assertRaises(ValueError):
+            json.loads(body.decode("utf-8"))
+        self.control(not_json=False, http_error=503)
+        self.assertEqual(self.fetch("/cbs/interface.php", self.version_body())[0], 503)
+
+    def test_unknown_function_and_style(self):
+        self.assertEqual(self.call(b"style=json&func=user.logout")["code"], "E_FUNC")
+        self.assertEqual(self.call(b"style=xml&func=user.active&sid=")["code"], "E_STYLE")
+
+    def test_requests_are_recorded_raw_and_in_order(self):
+        bodies = [self.version_body(), login_body(self.settings, "张三", "密码123")]
+        for body in bodies:
+            self.call(body)
+        self.fetch("/cbs/main.php?sid=1")
+        listed = json.loads(self.fetch("/control/requests")[2])
+        self.assertEqual([r["path"] for r in listed], ["/cbs/interface.php"] * 2 + ["/cbs/main.php?sid=1"])
+        self.assertEqual([base64.b64decode(r["body"]) for r in listed[:2]], bodies)
+        self.assertEqual(self.fetch("/control/requests/1")[2], bodies[1])
+        self.control(clear_requests=True)
+        self.assertEqual(json.loads(self.fetch("/control/requests")[2]), [])
+
+    def test_bad_control_orders_are_refused(self):
+        for orders in [b"[]", b"{\"no_such\": 1}", b"{\"delay\": true}", b"{\"pulse\": 30}", b"not json"]:
+            with self.subTest(orders=orders):
+                self.assertEqual(self.fetch("/control", orders)[0], 400)
+
+    def test_unscramble_address(self):
+        text = scramble("密码123".encode("gbk"), self.settings.scramble_key, self.settings.scramble_alphabet, 66)
+        self.assertEqual(self.fetch("/control/unscramble", text.encode("ascii"))[2], "密码123".encode("gbk"))
+        self.assertEqual(self.fetch("/control/unscramble", b"#")[0], 422)
+
+    def test_pages_icons_and_pictures(self):
+        status, kind, body = self.fetch("/cbs/query.php?q=%3Cb%3E12&sid=S1")
+        self.assertEqual((status, kind), (200, "text/html"))
+        self.assertIn("&lt;b&gt;12".encode("utf-8"), body)
+        self.assertIn(b">S1<", body)
+        reply = self.login()
+        commands = [entry for folder in reply["menus"]["func"] for entry in folder["children"]
+                    if entry["menu_type"] == "web" and entry["menu_src"]]
+        for entry in commands:
+            with self.subTest(page=entry["menu_src"]):
+                self.assertEqual(self.fetch(entry["menu_src"][len(self.base):])[0], 200)
+            if entry["menu_toolbar"] == "Y":
+                status, kind, body = self.fetch(entry["menu_toolbar_ico"][len(self.base):])
+                self.assertEqual((status, kind, body[:8]), (200, "image/png", b"\x89PNG\r\n\x1a\n"))
+        self.assertEqual(self.fetch("/ico/help16.ico")[2][:4], b"\x00\x00\x01\x00")
+        self.assertEqual(self.fetch("/bgimg/login-blue.png")[2][:4], b"\x89PNG")
+        self.assertEqual(self.fetch("/ico/nothing.png")[0], 404)
+        self.assertEqual(self.fetch("/cbs/page.php?name=nope")[0], 404)
+
+
+if __name__ == "__main__":
+    unittest.main()

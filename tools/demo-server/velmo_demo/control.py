@@ -1,0 +1,102 @@
+"""The control address through which tests steer the server and read what it received.
+
+GET  /control/ping             "ok" once the server answers
+POST /control                  JSON object: behaviour fields to change and actions
+GET  /control/requests         JSON array of {"method", "path", "body" (Base64)}, in order
+GET  /control/requests/<n>     the raw body of request n (from 0)
+GET  /control/sessions         JSON object sid -> account
+POST /control/unscramble       body: a scrambled text; answer: the value bytes, or 422
+"""
+
+import base64
+import dataclasses
+import json
+
+from .scramble import ScrambleError, unscramble
+from .state import Behaviour
+
+# Behaviour field -> the JSON types it accepts (None: may be reset with null).
+FIELD_TYPES = {
+    "refuse_login": (str, type(None)),
+    "delay": (int, float),
+    "not_json": (bool,),
+    "http_error": (int,),
+    "server_version": (str, type(None)),
+    "pulse": (str,),
+    "bgimg": (str,),
+    "welcome": (bool,),
+}
+assert set(FIELD_TYPES) == {f.name for f in dataclasses.fields(Behaviour)}
+
+ACTIONS = {"expire_sessions", "notices", "clear_requests"}
+
+
+class ControlError(ValueError):
+    pass
+
+
+class Control:
+    def __init__(self, state):
+        self.state = state
+
+    def get(self, path):
+        """(status, content type, body) for a GET, or None when the path is not a control one."""
+        if path == "/control/ping":
+            return 200, "text/plain", b"ok"
+        if path == "/control/requests":
+            with self.state.lock:
+                listed = [{"method": r.method, "path": r.path, "body": base64.b64encode(r.body).decode("ascii")}
+                          for r in self.state.requests]
+            return 200, "application/json", json.dumps(listed).encode("utf-8")
+        if path.startswith("/control/requests/"):
+            index = path[len("/control/requests/"):]
+            with self.state.lock:
+                if not index.isdigit() or int(index) >= len(self.state.requests):
+                    return 404, "text/plain", b"no such request"
+                return 200, "application/octet-stream", self.state.requests[int(index)].body
+        if path == "/control/sessions":
+            with self.state.lock:
+                sessions = dict(self.state.sessions)
+            return 200, "application/json", json.dumps(sessions, ensure_ascii=False).encode("utf-8")
+        return None
+
+    def post(self, path, body):
+        if path == "/control":
+            try:
+                self.apply(json.loads(body.decode("utf-8")))
+            except (ValueError, ControlError) as error:
+                return 400, "text/plain", str(error).encode("utf-8")
+            behaviour = dataclasses.asdict(self.state.behaviour)
+            return 200, "application/json", json.dumps(behaviour, ensure_ascii=False).encode("utf-8")
+        if path == "/control/unscramble":
+            settings = self.state.settings
+            try:
+                value = unscramble(body.decode("ascii", errors="replace"), settings.scramble_key,
+                                   settings.scramble_alphabet)
+            except ScrambleError as error:
+                return 422, "text/plain", str(error).encode("utf-8")
+            return 200, "application/octet-stream", value
+        return None
+
+    def apply(self, orders):
+        if not isinstance(orders, dict):
+            raise ControlError("a JSON object is expected")
+        unknown = set(orders) - set(FIELD_TYPES) - ACTIONS
+        if unknown:
+            raise ControlError("unknown: " + ", ".join(sorted(unknown)))
+        for name, value in orders.items():
+            accepted = FIELD_TYPES.get(name)
+            if accepted and (not isinstance(value, accepted) or (isinstance(value, bool) and bool not in accepted)):
+                raise ControlError("wrong type for " + name)
+        notices = orders.get("notices", [])
+        if not isinstance(notices, list):
+            raise ControlError("notices must be an array")
+        with self.state.lock:
+            for name in FIELD_TYPES:
+                if name in orders:
+                    setattr(self.state.behaviour, name, orders[name])
+            if orders.get("clear_requests"):
+                self.state.requests.clear()
+        if orders.get("expire_sessions"):
+            self.state.expire_sessions()
+        self.state.queue_notices(notices)

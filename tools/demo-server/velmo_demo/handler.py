@@ -1,0 +1,122 @@
+"""HTTP routing: the interface, pages, icons, background pictures and the control address."""
+
+import re
+import sys
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qs, urlsplit
+
+from . import images, pages
+from .control import Control
+from .interface import Interface, encode
+
+INTERFACE_PATH = "/cbs/interface.php"
+ICON = re.compile(r"/ico/([a-z_]+)(16|24|32|48)\.(png|ico)")
+BACKGROUND = re.compile(r"/bgimg/([A-Za-z0-9_-]+)\.png")
+BACKGROUND_SIZE = (483, 270)
+
+
+class DemoServer(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, address, state, verbose=False):
+        super().__init__(address, Handler)
+        self.state = state
+        self.verbose = verbose
+        self.interface = Interface(state)
+        self.control = Control(state)
+        self.picture_cache = {}
+
+
+class Handler(BaseHTTPRequestHandler):
+    server_version = "VelmoDemo/1.0"
+
+    def log_message(self, format, *args):
+        if self.server.verbose:
+            sys.stderr.write("%s - %s\n" % (self.address_string(), format % args))
+
+    def _send(self, status, content_type, body):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def _body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length) if length > 0 else b""
+
+    def _base(self):
+        host = self.headers.get("Host") or "%s:%d" % self.server.server_address[:2]
+        return "http://" + host
+
+    def do_GET(self):
+        self._serve("GET", b"")
+
+    def do_POST(self):
+        self._serve("POST", self._body())
+
+    def _serve(self, method, body):
+        url = urlsplit(self.path)
+        if url.path.startswith("/control"):
+            control = self.server.control
+            answer = control.get(url.path) if method == "GET" else control.post(url.path, body)
+            self._send(*(answer or (404, "text/plain", b"no such control address")))
+            return
+        self.server.state.record(method, self.path, body)
+        query = {name: values[0] for name, values in parse_qs(url.query, keep_blank_values=True).items()}
+        if url.path == INTERFACE_PATH:
+            self._send(*self._interface(method, body))
+        else:
+            self._send(*self._resource(url.path, query))
+
+    def _interface(self, method, body):
+        behaviour = self.server.state.behaviour
+        if behaviour.delay > 0:
+            time.sleep(behaviour.delay)
+        if method != "POST":
+            return 405, "text/plain", b"POST only"
+        if behaviour.http_error:
+            return behaviour.http_error, "text/plain", b"server error"
+        if behaviour.not_json:
+            return 200, "text/html; charset=utf-8", "<html><body>系统维护中</body></html>".encode("utf-8")
+        document = self.server.interface.answer(body, self._base())
+        return 200, "application/json; charset=utf-8", encode(document)
+
+    def _resource(self, path, query):
+        sid = query.get("sid", "")
+        html = "text/html; charset=utf-8"
+        if path in ("/", "/cbs/main.php"):
+            return 200, html, pages.main_page(sid)
+        if path == "/cbs/query.php":
+            return 200, html, pages.query_page(query.get("q", ""), sid)
+        if path == "/cbs/label.php":
+            return 200, html, pages.label_page(sid)
+        if path == "/cbs/page.php":
+            page = pages.function_page(query.get("name", ""), sid)
+            if page is not None:
+                return 200, html, page
+        picture = self._picture(path)
+        if picture is not None:
+            return picture
+        return 404, html, pages.not_found(path)
+
+    def _picture(self, path):
+        cache = self.server.picture_cache
+        if path not in cache:
+            icon = ICON.fullmatch(path)
+            background = BACKGROUND.fullmatch(path)
+            if icon:
+                name, size, kind = icon.group(1), int(icon.group(2)), icon.group(3)
+                writer = images.png if kind == "png" else images.ico
+                content_type = "image/png" if kind == "png" else "image/x-icon"
+                cache[path] = (200, content_type, writer(size, size, images.icon_pixels(name, size)))
+            elif background and background.group(1).startswith("broken"):
+                cache[path] = (200, "image/png", b"this is not a picture")
+            elif background:
+                width, height = BACKGROUND_SIZE
+                cache[path] = (200, "image/png",
+                               images.png(width, height, images.background_pixels(background.group(1), width, height)))
+            else:
+                return None
+        return cache[path]

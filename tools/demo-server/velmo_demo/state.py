@@ -1,0 +1,62 @@
+"""What the server knows and what tests have asked of it, shared by the request threads."""
+
+import secrets
+import threading
+from dataclasses import dataclass, field
+
+
+@dataclass
+class Behaviour:
+    """Settings that steer the interface's answers (command line or POST /control)."""
+    refuse_login: str = None       # a remark: every login is refused with it ("" too)
+    delay: float = 0.0             # seconds to wait before an interface answer
+    not_json: bool = False         # answer the interface with text that is not JSON
+    http_error: int = 0            # answer the interface with this HTTP status instead
+    server_version: str = None     # version number offered; None: the client's own
+    pulse: str = "60"              # keep-alive interval, seconds, as the login reply sends it
+    bgimg: str = "login-blue.png"  # login background picture; "" sends an empty address
+    welcome: bool = True           # queue a welcome notice at every login
+
+
+@dataclass
+class Request:
+    method: str
+    path: str
+    body: bytes
+
+
+@dataclass
+class ServerState:
+    settings: object
+    behaviour: Behaviour = field(default_factory=Behaviour)
+    lock: threading.Lock = field(default_factory=threading.Lock)
+    sessions: dict = field(default_factory=dict)   # sid -> account
+    notices: list = field(default_factory=list)    # delivered with the next keep-alive
+    requests: list = field(default_factory=list)
+
+    def record(self, method, path, body):
+        with self.lock:
+            self.requests.append(Request(method, path, body))
+
+    def open_session(self, account):
+        sid = secrets.token_hex(16).upper()
+        with self.lock:
+            self.sessions[sid] = account
+        return sid
+
+    def session_user(self, sid):
+        with self.lock:
+            return self.sessions.get(sid)
+
+    def expire_sessions(self):
+        with self.lock:
+            self.sessions.clear()
+
+    def queue_notices(self, notices):
+        with self.lock:
+            self.notices.extend(notices)
+
+    def take_notices(self):
+        with self.lock:
+            taken, self.notices = self.notices, []
+        return taken
