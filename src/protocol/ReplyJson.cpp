@@ -1,0 +1,252 @@
+#include "protocol/ReplyJson.h"
+
+#include "platform/CodePage.h"
+
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace ReplyJson {
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of a "\uXXXX" escape starting at text[pos], or -1 when there is none.
+long EscapedUnit(std::string_view text, std::size_t pos)
+{
+    if (pos + 6 > text.size() || text[pos] != '\\' || text[pos + 1] != 'u')
+        return -1;
+    long unit = 0;
+    for (std::size_t i = pos + 2; i < pos + 6; ++i) {
+        const int digit = HexValue(text[i]);
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool IsHighSurrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The GBK document as UTF-8. It walks whole GBK characters, so a trail byte that happens
+// to be a backslash or a bracket is never taken for JSON syntax. A \u escape naming half
+// of a surrogate pair without the other half becomes '?', as any character that the
+// code page lacks does, instead of failing the whole document.
+std::string ToUtf8Document(std::string_view gbk)
+{
+    std::string out;
+    out.reserve(gbk.size() + gbk.size() / 2);
+    bool inString = false;
+    std::size_t pos = 0;
+    while (pos < gbk.size()) {
+        const char c = gbk[pos];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const std::size_t start = pos;
+            while (pos < gbk.size() && static_cast<unsigned char>(gbk[pos]) >= 0x80)
+                pos += CodePage::AnsiCharLength(gbk, pos);
+            out += CodePage::AnsiToUtf8(gbk.substr(start, pos - start));
+            continue;
+        }
+        if (inString && c == '\\') {
+            const long unit = EscapedUnit(gbk, pos);
+            std::size_t length = 1;
+            if (unit >= 0) {
+                length = 6;
+                if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedUnit(gbk, pos + 6)))
+                    length = 12;
+                else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+                    out += CodePage::kDefaultChar;
+                    pos += length;
+                    continue;
+                }
+            } else if (pos + 1 < gbk.size() && static_cast<unsigned char>(gbk[pos + 1]) < 0x80) {
+                length = 2; // the escaped character, so that \" does not end the string
+            }
+            out.append(gbk.substr(pos, length));
+            pos += length;
+            continue;
+        }
+        if (c == '"')
+            inString = !inString;
+        out += c;
+        ++pos;
+    }
+    return out;
+}
+
+// Builds the document from the parser's events. Unlike the library's own builder it
+// refuses a member name given twice in one object and nesting beyond kMaxNesting, and it
+// appends members without the ordered map's linear search, so a wide object costs linear
+// time, not quadratic.
+class DocumentBuilder : public nlohmann::json_sax<Json> {
+public:
+    explicit DocumentBuilder(Json& root) : m_root(root) {}
+
+    bool null() override { return Add(nullptr) != nullptr; }
+    bool boolean(bool value) override { return Add(value) != nullptr; }
+    bool number_integer(number_integer_t value) override { return Add(value) != nullptr; }
+    bool number_unsigned(number_unsigned_t value) override { return Add(value) != nullptr; }
+    bool number_float(number_float_t value, const string_t&) override { return Add(value) != nullptr; }
+    bool string(string_t& value) override { return Add(std::move(value)) != nullptr; }
+    bool binary(binary_t&) override { return false; }
+
+    bool start_object(std::size_t) override
+    {
+        if (!Open(Json::value_t::object))
+            return false;
+        m_names.emplace_back();
+        return true;
+    }
+
+    bool key(string_t& name) override
+    {
+        if (!m_names.back().insert(name).second)
+            return false;
+        m_key = std::move(name);
+        return true;
+    }
+
+    bool end_object() override
+    {
+        m_names.pop_back();
+        m_open.pop_back();
+        return true;
+    }
+
+    bool start_array(std::size_t) override { return Open(Json::value_t::array); }
+
+    bool end_array() override
+    {
+        m_open.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool Open(Json::value_t type)
+    {
+        if (m_open.size() >= kMaxNesting)
+            return false;
+        m_open.push_back(Add(Json(type)));
+        return true;
+    }
+
+    // Places value in the innermost open container. Pointers to open containers stay
+    // valid: a container only grows while none of its children is open.
+    template <typename Value>
+    Json* Add(Value&& value)
+    {
+        if (m_open.empty()) {
+            m_root = Json(std::forward<Value>(value));
+            return &m_root;
+        }
+        Json& parent = *m_open.back();
+        if (parent.is_array()) {
+            auto& elements = parent.get_ref<Json::array_t&>();
+            elements.emplace_back(std::forward<Value>(value));
+            return &elements.back();
+        }
+        auto& members = parent.get_ref<Json::object_t&>();
+        members.emplace_back(std::move(m_key), std::forward<Value>(value));
+        return &members.back().second;
+    }
+
+    Json& m_root;
+    std::vector<Json*> m_open;
+    std::vector<std::unordered_set<std::string>> m_names;
+    std::string m_key;
+};
+
+} // namespace
+
+std::optional<Json> Read(const char* text, Kind kind)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    const std::string_view gbk(text, strnlen(text, kMaxTextBytes + 1));
+    if (gbk.empty() || gbk.size() > kMaxTextBytes)
+        return std::nullopt;
+    try {
+        const std::string utf8 = ToUtf8Document(gbk);
+        Json document;
+        DocumentBuilder builder(document);
+        if (!Json::sax_parse(utf8, &builder))
+            return std::nullopt;
+        if (kind == Kind::Object ? !document.is_object() : !document.is_array())
+            return std::nullopt;
+        return std::optional<Json>(std::move(document));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::string Write(const Json& value)
+{
+    return ToAnsi(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+std::string ToAnsi(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t start = pos;
+        while (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) >= 0x80)
+            ++pos;
+        if (pos > start) {
+            out += CodePage::Utf8ToAnsi(utf8.substr(start, pos - start));
+            continue;
+        }
+        while (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) < 0x80)
+            ++pos;
+        out.append(utf8.substr(start, pos - start));
+    }
+    return out;
+}
+
+std::string Text(const Json& object, const char* name)
+{
+    if (!object.is_object())
+        return {};
+    const auto member = object.find(name);
+    if (member == object.end() || !member->is_string())
+        return {};
+    return ToAnsi(member->get_ref<const Json::string_t&>());
+}
+
+bool Flag(const Json& object, const char* name)
+{
+    if (!object.is_object())
+        return false;
+    const auto member = object.find(name);
+    return member != object.end() && member->is_boolean() && member->get<bool>();
+}
+
+const Json& Member(const Json& object, const char* name, Kind kind)
+{
+    static const Json emptyObject = Json::object();
+    static const Json emptyArray = Json::array();
+    const Json& empty = kind == Kind::Object ? emptyObject : emptyArray;
+    if (!object.is_object())
+        return empty;
+    const auto member = object.find(name);
+    if (member == object.end())
+        return empty;
+    const bool fits = kind == Kind::Object ? member->is_object() : member->is_array();
+    return fits ? *member : empty;
+}
+
+} // namespace ReplyJson
