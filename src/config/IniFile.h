@@ -5,7 +5,7 @@
 #include <vector>
 
 // The line-based store behind "VelmoConfig.cfg". One object for the process; every
-// operation on the file itself holds the lock.
+// operation holds the lock, so the line list is never seen half changed.
 class CIniFile {
 public:
     static CIniFile& GetInstance();
@@ -17,9 +17,16 @@ public:
     void SetValue(const std::string& section, const std::string& key, const std::string& value);
 
 private:
+    // Its static operations hold the lock across a whole read or a change and its
+    // save, so that no reload from another thread slips in between.
+    friend class CConfigData;
+
     CIniFile() = default;
 
-    std::mutex m_lock;
+    std::size_t FindSection(const std::string& section) const;
+    std::size_t SectionEnd(std::size_t header) const;
+
+    std::recursive_mutex m_lock;
     std::string m_fileName = "Product.ini";
     std::vector<std::string> m_lines;
     bool m_opened = false;

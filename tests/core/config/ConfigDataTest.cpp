@@ -1,0 +1,263 @@
+#include "config/ConfigData.h"
+#include "config/IniFile.h"
+
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+class ConfigDataTest : public ::testing::Test {
+protected:
+    void SetUp() override { CIniFile::GetInstance().SetFileName(m_file); }
+
+    CConfigData& m_config = *CConfigData::GetInstance();
+    TestFolder m_folder;
+    std::string m_file = m_folder.File("VelmoConfig.cfg");
+};
+
+// Checks that need the store as a process start finds it run in a process of their own;
+// the child reports what differed on its error output.
+class ConfigDataFreshStart : public ConfigDataTest {
+protected:
+    static void ExitWithFindings(const std::ostringstream& findings)
+    {
+        std::fputs(findings.str().c_str(), stderr);
+        std::exit(findings.str().empty() ? 0 : 1);
+    }
+
+    static void Expect(std::ostringstream& findings, const std::string& what, const std::string& actual, const std::string& expected)
+    {
+        if (actual != expected)
+            findings << what << ": \"" << actual << "\" instead of \"" << expected << "\"\n";
+    }
+
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        ConfigDataTest::SetUp();
+    }
+};
+
+TEST_F(ConfigDataFreshStart, WithoutFileEveryFieldKeepsItsInitialValue)
+{
+    EXPECT_EXIT({
+        std::ostringstream findings;
+        CConfigData::LoadFromFile();
+        CConfigData::ComposeInterfaceUrl();
+        Expect(findings, "ServerUrl", m_config.GetServerUrl(), "127.0.0.1:8765");
+        Expect(findings, "InterfaceName", m_config.GetInterfaceName(), "cbs/interface.php");
+        Expect(findings, "InterfaceUrl", m_config.GetInterfaceUrl(), "http://127.0.0.1:8765/cbs/interface.php");
+        Expect(findings, "UserName", m_config.GetUserNameA(), "");
+        Expect(findings, "LabelPrinter", m_config.GetLabelPrinter(), "");
+        Expect(findings, "BillPrinter", m_config.GetBillPrinter(), "");
+        Expect(findings, "DocPrinter", m_config.GetDocPrinter(), "");
+        Expect(findings, "SessionId", m_config.GetSessionId(), "");
+        Expect(findings, "LocalVersion", m_config.GetLocalVersion(), "");
+        Expect(findings, "GhostScriptPath", m_config.GetGhostScriptPath(), "gswin32c.exe");
+        Expect(findings, "InterfaceUrlFormat", m_config.GetInterfaceUrlFormat(), "http://%s/%s");
+        Expect(findings, "ClientID", m_config.GetClientID(), "");
+        Expect(findings, "file created", std::filesystem::exists(m_file) ? "yes" : "no", "no");
+        ExitWithFindings(findings);
+    }, ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ConfigDataFreshStart, FirstLoginWritesFourLines)
+{
+    EXPECT_EXIT({
+        std::ostringstream findings;
+        CConfigData::SaveLogin("alice", "S1");
+        Expect(findings, "file", TestFolder::Read(m_file),
+               "[RunTimeInfo]\r\nUserName=alice\r\n[ServerUrlInfo]\r\nInterfaceName=cbs/interface.php\r\n");
+        Expect(findings, "UserName", m_config.GetUserNameA(), "alice");
+        Expect(findings, "SessionId", m_config.GetSessionId(), "S1");
+        ExitWithFindings(findings);
+    }, ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ConfigDataFreshStart, FirstLocalVersionWins)
+{
+    EXPECT_EXIT({
+        std::ostringstream findings;
+        TestFolder::Write(m_file, "[ConfigData]\r\nLocalVersion=1.17.10120\r\n");
+        CConfigData::LoadFromFile();
+        TestFolder::Write(m_file, "[ConfigData]\r\nLocalVersion=2.0.0\r\n");
+        CConfigData::LoadFromFile();
+        Expect(findings, "LocalVersion", m_config.GetLocalVersion(), "1.17.10120");
+        ExitWithFindings(findings);
+    }, ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ConfigDataTest, LoadFromFileCopiesTheStoredKeys)
+{
+    TestFolder::Write(m_file,
+        "[RunTimeInfo]\r\nUserName=\xD5\xC5\xC8\xFD\r\nLabelPrinterName=Label\r\nBillPrinterName=Bill\r\nDocPrinterName=Doc\r\n"
+        "[ServerUrlInfo]\r\nInterfaceName=api/entry.php\r\nServerUrl=erp.example:8080\r\n");
+    CConfigData::LoadFromFile();
+    CConfigData::ComposeInterfaceUrl();
+    EXPECT_EQ(m_config.GetUserNameA(), "\xD5\xC5\xC8\xFD");
+    EXPECT_EQ(m_config.GetLabelPrinter(), "Label");
+    EXPECT_EQ(m_config.GetBillPrinter(), "Bill");
+    EXPECT_EQ(m_config.GetDocPrinter(), "Doc");
+    EXPECT_EQ(m_config.GetInterfaceUrl(), "http://erp.example:8080/api/entry.php");
+
+    // Missing keys: names and addresses stay, printers are cleared.
+    TestFolder::Write(m_file, "[RunTimeInfo]\r\n[ServerUrlInfo]\r\n");
+    CConfigData::LoadFromFile();
+    EXPECT_EQ(m_config.GetUserNameA(), "\xD5\xC5\xC8\xFD");
+    EXPECT_EQ(m_config.GetServerUrl(), "erp.example:8080");
+    EXPECT_EQ(m_config.GetInterfaceName(), "api/entry.php");
+    EXPECT_EQ(m_config.GetLabelPrinter(), "");
+    EXPECT_EQ(m_config.GetBillPrinter(), "");
+    EXPECT_EQ(m_config.GetDocPrinter(), "");
+}
+
+TEST_F(ConfigDataTest, SaveLoginWithoutSessionIdChangesNothing)
+{
+    CConfigData::SaveLogin("carol", "S-carol");
+    const std::string file = TestFolder::Read(m_file);
+    for (const char* sessionId : {"", static_cast<const char*>(nullptr)}) {
+        CConfigData::SaveLogin("dave", sessionId);
+        EXPECT_EQ(TestFolder::Read(m_file), file);
+        EXPECT_EQ(m_config.GetUserNameA(), "carol");
+        EXPECT_EQ(m_config.GetSessionId(), "S-carol");
+    }
+}
+
+TEST_F(ConfigDataTest, SaveLoginKeepsTheSessionIdOutOfTheFile)
+{
+    TestFolder::Write(m_file, "[RunTimeInfo]\r\n UserName = alice \r\nLabelPrinterName=Label\r\n");
+    ASSERT_TRUE(CIniFile::GetInstance().Load());
+    CConfigData::SaveLogin("bob", "SECRET-SID");
+    const std::string file = TestFolder::Read(m_file);
+    EXPECT_NE(file.find("UserName=bob\r\nLabelPrinterName=Label\r\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find("SECRET-SID"), std::string::npos);
+    EXPECT_EQ(m_config.GetSessionId(), "SECRET-SID");
+}
+
+TEST_F(ConfigDataTest, SaveServerUrlStoresWithoutRebuildingTheInterfaceUrl)
+{
+    CConfigData::SaveServerUrl("first.example");
+    CConfigData::ComposeInterfaceUrl();
+    const std::string before = m_config.GetInterfaceUrl();
+    CConfigData::SaveServerUrl("second.example:81");
+    EXPECT_EQ(m_config.GetServerUrl(), "second.example:81");
+    EXPECT_EQ(CIniFile::GetInstance().GetValue("ServerUrlInfo", "ServerUrl", ""), "second.example:81");
+    EXPECT_EQ(m_config.GetInterfaceUrl(), before);
+    CConfigData::ComposeInterfaceUrl();
+    EXPECT_EQ(m_config.GetInterfaceUrl(), "http://second.example:81/" + m_config.GetInterfaceName());
+}
+
+TEST_F(ConfigDataTest, LongInterfaceUrlIsNotCut)
+{
+    const std::string host = std::string(300, 'h') + ".example";
+    CConfigData::SaveServerUrl(host.c_str());
+    CConfigData::ComposeInterfaceUrl();
+    EXPECT_EQ(m_config.GetInterfaceUrl(), "http://" + host + "/" + m_config.GetInterfaceName());
+}
+
+TEST_F(ConfigDataTest, SavePrintersSkipsNullAndClearsEmpty)
+{
+    CConfigData::SavePrinters("Label", "Bill", "Doc");
+    CConfigData::SavePrinters(nullptr, "", "Doc2");
+    EXPECT_EQ(m_config.GetLabelPrinter(), "Label");
+    EXPECT_EQ(m_config.GetBillPrinter(), "");
+    EXPECT_EQ(m_config.GetDocPrinter(), "Doc2");
+    EXPECT_EQ(TestFolder::Read(m_file), "[RunTimeInfo]\r\nLabelPrinterName\r\nBillPrinterName\r\nDocPrinterName=Doc2\r\n");
+}
+
+struct SetterCase {
+    const char* name;
+    void (CConfigData::*set)(const char*);
+    const std::string (CConfigData::*get)() const;
+    bool storesEmpty;
+};
+
+class ConfigDataSetter : public ConfigDataTest, public ::testing::WithParamInterface<SetterCase> {};
+
+TEST_P(ConfigDataSetter, IgnoresNullAndEmptyAsTheFieldDemands)
+{
+    const SetterCase& c = GetParam();
+    (m_config.*c.set)("value");
+    (m_config.*c.set)(nullptr);
+    EXPECT_EQ((m_config.*c.get)(), "value");
+    (m_config.*c.set)("");
+    EXPECT_EQ((m_config.*c.get)(), c.storesEmpty ? "" : "value");
+}
+
+INSTANTIATE_TEST_SUITE_P(Public, ConfigDataSetter,
+    ::testing::Values(
+        SetterCase{"MainUrl", &CConfigData::SetMainUrl, &CConfigData::GetMainUrl, true},
+        SetterCase{"QueryUrl", &CConfigData::SetQueryUrl, &CConfigData::GetQueryUrl, false},
+        SetterCase{"LabelUrl", &CConfigData::SetLabelUrl, &CConfigData::GetLabelUrl, false},
+        SetterCase{"InterfaceUrl", &CConfigData::SetInterfaceUrl, &CConfigData::GetInterfaceUrl, false},
+        SetterCase{"InterfaceName", &CConfigData::SetInterfaceName, &CConfigData::GetInterfaceName, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigDataTest, InitPathsBuildsTheWorkingFolders)
+{
+    const char* oldTemp = std::getenv("TMPDIR");
+    const std::string savedTemp = oldTemp ? oldTemp : "";
+    setenv("TMPDIR", (m_folder.Path().string() + "/").c_str(), 1);
+    CConfigData::InitPaths("/opt/velmo/bin/velmo");
+    oldTemp ? setenv("TMPDIR", savedTemp.c_str(), 1) : unsetenv("TMPDIR");
+
+    EXPECT_EQ(m_config.GetAppFullPath(), "/opt/velmo/bin/velmo");
+    EXPECT_EQ(m_config.GetAppPath(), "./");
+    EXPECT_EQ(m_config.GetAppName(), "velmo");
+    EXPECT_EQ(m_config.GetDownloadPath(), "./download/");
+    EXPECT_EQ(m_config.GetUpdatePath(), "./Update/");
+    EXPECT_EQ(m_config.GetTempPathA(), m_folder.Path().string() + "/pdfdownload/");
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder.Path() / "pdfdownload"));
+}
+
+// The printer settings may be saved on the print worker while other threads read.
+TEST_F(ConfigDataTest, ReadersSeeWholeValuesWhilePrintersAreSaved)
+{
+    CConfigData::SaveLogin("alice", "S1");
+    const std::string first(4096, 'a');
+    const std::string second(4096, 'b');
+    CConfigData::SavePrinters(first.c_str(), "", "");
+    constexpr int kSaves = 150;
+
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::atomic<int> lostKeys{0};
+    std::thread fieldReader([&] {
+        while (!done) {
+            const std::string seen = m_config.GetLabelPrinter();
+            if (seen != first && seen != second)
+                ++torn;
+        }
+    });
+    std::thread fileReader([&] {
+        while (!done) {
+            if (CIniFile::GetInstance().GetValue("RunTimeInfo", "UserName", "") != "alice")
+                ++lostKeys;
+        }
+    });
+    for (int i = 0; i < kSaves; ++i) {
+        const std::string& name = i % 2 ? first : second;
+        CConfigData::SavePrinters(name.c_str(), name.c_str(), name.c_str());
+    }
+    done = true;
+    fieldReader.join();
+    fileReader.join();
+
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(lostKeys, 0);
+    const std::string last = (kSaves - 1) % 2 ? first : second;
+    CIniFile& ini = CIniFile::GetInstance();
+    EXPECT_EQ(ini.GetValue("RunTimeInfo", "LabelPrinterName", ""), last);
+    EXPECT_EQ(ini.GetValue("RunTimeInfo", "DocPrinterName", ""), last);
+}
+
+} // namespace

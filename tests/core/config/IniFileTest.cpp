@@ -1,0 +1,209 @@
+#include "config/IniFile.h"
+
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string kAbsent = "<absent>";
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_ini.SetFileName(m_file); }
+
+    CIniFile& m_ini = CIniFile::GetInstance();
+    TestFolder m_folder;
+    std::string m_file = m_folder.File("VelmoConfig.cfg");
+};
+
+struct ReadCase {
+    const char* name;
+    std::string fileText;
+    std::string section;
+    std::string key;
+    std::string expected;
+};
+
+class IniFileRead : public IniFileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(IniFileRead, FindsTheValueOrTheDefault)
+{
+    const ReadCase& c = GetParam();
+    TestFolder::Write(m_file, c.fileText);
+    EXPECT_EQ(m_ini.GetValue(c.section, c.key, kAbsent), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, IniFileRead,
+    ::testing::Values(
+        ReadCase{"SpacesAroundKeyAndValue", "[RunTimeInfo]\n  UserName = alice  \n", "RunTimeInfo", "UserName", "alice"},
+        ReadCase{"TabsAroundKeyAndValue", "[RunTimeInfo]\n\tUserName\t=\talice\t\n", "RunTimeInfo", "UserName", "alice"},
+        ReadCase{"ValueHoldingEquals", "[ServerUrlInfo]\nServerUrl=host:81/a?b=c&d==e\n", "ServerUrlInfo", "ServerUrl", "host:81/a?b=c&d==e"},
+        ReadCase{"EmptyValueAfterEquals", "[RunTimeInfo]\nUserName=\n", "RunTimeInfo", "UserName", ""},
+        ReadCase{"BareKeyIsAbsent", "[RunTimeInfo]\nUserName\n", "RunTimeInfo", "UserName", kAbsent},
+        ReadCase{"LowerCaseSectionDoesNotMatch", "[runtimeinfo]\nUserName=alice\n", "RunTimeInfo", "UserName", kAbsent},
+        ReadCase{"LowerCaseKeyDoesNotMatch", "[RunTimeInfo]\nusername=alice\n", "RunTimeInfo", "UserName", kAbsent},
+        ReadCase{"FirstOfDuplicateSections", "[RunTimeInfo]\nUserName=first\n[RunTimeInfo]\nUserName=second\n", "RunTimeInfo", "UserName", "first"},
+        ReadCase{"SecondDuplicateNeverConsulted", "[RunTimeInfo]\nX=1\n[RunTimeInfo]\nUserName=second\n", "RunTimeInfo", "UserName", kAbsent},
+        ReadCase{"NextSectionEndsTheSearch", "[RunTimeInfo]\nX=1\n  [Other]\nUserName=bob\n", "RunTimeInfo", "UserName", kAbsent},
+        ReadCase{"HeaderWithSpaces", "  [ RunTimeInfo ] trailing\nUserName=alice\n", "RunTimeInfo", "UserName", "alice"},
+        ReadCase{"HeaderWithoutBracketHasEmptyName", "[RunTimeInfo\nUserName=alice\n", "", "UserName", "alice"},
+        ReadCase{"HeaderWithoutBracketIsNotTheSection", "[RunTimeInfo\nUserName=alice\n", "RunTimeInfo", "UserName", kAbsent},
+        ReadCase{"CrLfLineEnds", "[RunTimeInfo]\r\nUserName=alice\r\nBillPrinterName=bill\r\n", "RunTimeInfo", "UserName", "alice"},
+        ReadCase{"MixedLineEnds", "[RunTimeInfo]\r\nUserName=alice\nBillPrinterName=bill\r\n", "RunTimeInfo", "BillPrinterName", "bill"},
+        ReadCase{"LastLineWithoutLineEnd", "[RunTimeInfo]\nUserName=alice", "RunTimeInfo", "UserName", "alice"},
+        ReadCase{"CodePageBytes", "[RunTimeInfo]\nLabelPrinterName=\xB1\xEA\xC7\xA9\\\xBB\xFA\n", "RunTimeInfo", "LabelPrinterName", "\xB1\xEA\xC7\xA9\\\xBB\xFA"},
+        ReadCase{"MissingSection", "[ConfigData]\nLocalVersion=1.0.0\n", "RunTimeInfo", "UserName", kAbsent}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniFileTest, MissingFileGivesTheDefault)
+{
+    EXPECT_FALSE(m_ini.Load());
+    EXPECT_EQ(m_ini.GetValue("RunTimeInfo", "UserName", kAbsent), kAbsent);
+}
+
+struct WriteCase {
+    const char* name;
+    std::string fileText;
+    std::string section;
+    std::string key;
+    std::string value;
+    std::string expectedFile;
+};
+
+class IniFileWrite : public IniFileTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(IniFileWrite, ChangesOneLineAndWritesCrLf)
+{
+    const WriteCase& c = GetParam();
+    TestFolder::Write(m_file, c.fileText);
+    ASSERT_TRUE(m_ini.Load());
+    m_ini.SetValue(c.section, c.key, c.value);
+    ASSERT_TRUE(m_ini.Save());
+    EXPECT_EQ(TestFolder::Read(m_file), c.expectedFile);
+    EXPECT_EQ(m_ini.GetValue(c.section, c.key, kAbsent), c.value.empty() ? kAbsent : c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, IniFileWrite,
+    ::testing::Values(
+        WriteCase{"ReplacesSpacedLine", "[RunTimeInfo]\n  UserName = alice  \n; kept as it is\n", "RunTimeInfo", "UserName", "bob",
+                  "[RunTimeInfo]\r\nUserName=bob\r\n; kept as it is\r\n"},
+        WriteCase{"EmptyValueWritesBareKey", "[RunTimeInfo]\nUserName=alice\n", "RunTimeInfo", "UserName", "",
+                  "[RunTimeInfo]\r\nUserName\r\n"},
+        WriteCase{"BareKeyIsReplaced", "[RunTimeInfo]\nUserName\n", "RunTimeInfo", "UserName", "bob",
+                  "[RunTimeInfo]\r\nUserName=bob\r\n"},
+        WriteCase{"EmptyAgainKeepsOneBareKey", "[RunTimeInfo]\nUserName\n", "RunTimeInfo", "UserName", "",
+                  "[RunTimeInfo]\r\nUserName\r\n"},
+        WriteCase{"ValueHoldingEquals", "[ServerUrlInfo]\nServerUrl=old\n", "ServerUrlInfo", "ServerUrl", "h/x?a=1&b=2",
+                  "[ServerUrlInfo]\r\nServerUrl=h/x?a=1&b=2\r\n"},
+        WriteCase{"NewKeyGoesRightBeforeNextHeader", "[RunTimeInfo]\nUserName=a\n\n[ServerUrlInfo]\nServerUrl=x\n", "RunTimeInfo", "DocPrinterName", "p",
+                  "[RunTimeInfo]\r\nUserName=a\r\n\r\nDocPrinterName=p\r\n[ServerUrlInfo]\r\nServerUrl=x\r\n"},
+        WriteCase{"NewKeyInEmptyLastSection", "[ConfigData]\nLocalVersion=1\n[ServerUrlInfo]\n", "ServerUrlInfo", "ServerUrl", "h",
+                  "[ConfigData]\r\nLocalVersion=1\r\n[ServerUrlInfo]\r\nServerUrl=h\r\n"},
+        WriteCase{"NewSectionAtTheEnd", "[ConfigData]\nLocalVersion=1", "RunTimeInfo", "UserName", "a",
+                  "[ConfigData]\r\nLocalVersion=1\r\n[RunTimeInfo]\r\nUserName=a\r\n"},
+        WriteCase{"FirstDuplicateChanged", "[RunTimeInfo]\nUserName=first\n[RunTimeInfo]\nUserName=second\n", "RunTimeInfo", "UserName", "new",
+                  "[RunTimeInfo]\r\nUserName=new\r\n[RunTimeInfo]\r\nUserName=second\r\n"},
+        WriteCase{"FirstDuplicateExtended", "[RunTimeInfo]\nX=1\n[RunTimeInfo]\nUserName=second\n", "RunTimeInfo", "UserName", "new",
+                  "[RunTimeInfo]\r\nX=1\r\nUserName=new\r\n[RunTimeInfo]\r\nUserName=second\r\n"},
+        WriteCase{"LowerCaseSectionLeftAlone", "[runtimeinfo]\nUserName=a\n", "RunTimeInfo", "UserName", "b",
+                  "[runtimeinfo]\r\nUserName=a\r\n[RunTimeInfo]\r\nUserName=b\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(IniFileTest, SetValueReachesTheDiskOnlyThroughSave)
+{
+    TestFolder::Write(m_file, "[RunTimeInfo]\nUserName=alice\n");
+    ASSERT_TRUE(m_ini.Load());
+    m_ini.SetValue("RunTimeInfo", "UserName", "bob");
+    EXPECT_EQ(TestFolder::Read(m_file), "[RunTimeInfo]\nUserName=alice\n");
+    ASSERT_TRUE(m_ini.Save());
+    EXPECT_EQ(TestFolder::Read(m_file), "[RunTimeInfo]\r\nUserName=bob\r\n");
+}
+
+// A save that dies part way, by a kill or by a full disk, must leave the old file whole.
+class IniFileInterruptedSave : public IniFileTest {
+protected:
+    static std::string FileWith(char filler)
+    {
+        return "[Bulk]\r\nData=" + std::string(kValueSize, filler) + "\r\n";
+    }
+
+    bool SomeFileIsPartlyWritten(std::uintmax_t wholeSize) const
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path(), error)) {
+            const std::uintmax_t size = entry.file_size(error);
+            if (!error && size < wholeSize)
+                return true;
+        }
+        return false;
+    }
+
+    static constexpr std::size_t kValueSize = 4 * 1024 * 1024;
+};
+
+TEST_F(IniFileInterruptedSave, KilledWriterLeavesOldOrNewFileWhole)
+{
+    const std::string before = FileWith('a');
+    const std::string after = FileWith('b');
+    TestFolder::Write(m_file, before);
+    for (int round = 0; round < 10; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            m_ini.Load();
+            for (int i = 0; i < 200; ++i) {
+                m_ini.SetValue("Bulk", "Data", std::string(kValueSize, i % 2 ? 'a' : 'b'));
+                m_ini.Save();
+            }
+            _exit(0);
+        }
+        // Kill it the moment some file in the folder is only partly written.
+        bool ended = false;
+        while (!ended && !SomeFileIsPartlyWritten(before.size()))
+            ended = waitpid(child, nullptr, WNOHANG) == child;
+        if (!ended) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        const std::string now = TestFolder::Read(m_file);
+        ASSERT_TRUE(now == before || now == after) << "round " << round << ": a file of " << now.size() << " bytes";
+    }
+}
+
+TEST_F(IniFileInterruptedSave, FailedWriteKeepsOldFileAndLeavesNoLeftovers)
+{
+    const std::string before = "[RunTimeInfo]\r\nUserName=alice\r\n";
+    TestFolder::Write(m_file, before);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Files of this process may not grow past 64 KiB: writes beyond fail as on a full disk.
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);
+        m_ini.Load();
+        m_ini.SetValue("RunTimeInfo", "UserName", std::string(kValueSize, 'x'));
+        _exit(m_ini.Save() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "Save reported success";
+    EXPECT_EQ(TestFolder::Read(m_file), before);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
+        ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+} // namespace
