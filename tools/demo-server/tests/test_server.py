@@ -132,6 +132,11 @@ class ServerTest(unittest.TestCase):
             with self.subTest(orders=orders):
                 self.assertEqual(self.fetch("/control", orders)[0], 400)
 
+    def test_client_config_names_this_server(self):
+        text = self.fetch("/control/client-config")[2].decode("ascii")
+        self.assertIn("ServerUrl=%s\r\n" % self.base[len("http://"):], text)
+        self.assertIn("ScrambleKey=%s\r\n" % self.settings.scramble_key, text)
+
     def test_unscramble_address(self):
         text = scramble("密码123".encode("gbk"), self.settings.scramble_key, self.settings.scramble_alphabet, 66)
         self.assertEqual(self.fetch("/control/unscramble", text.encode("ascii"))[2], "密码123".encode("gbk"))

@@ -5,6 +5,7 @@ POST /control                  JSON object: behaviour fields to change and actio
 GET  /control/requests         JSON array of {"method", "path", "body" (Base64)}, in order
 GET  /control/requests/<n>     the raw body of request n (from 0)
 GET  /control/sessions         JSON object sid -> account
+GET  /control/client-config    the client's VelmoConfig.cfg for this server
 POST /control/unscramble       body: a scrambled text; answer: the value bytes, or 422
 """
 
@@ -12,6 +13,7 @@ import base64
 import dataclasses
 import json
 
+from . import settings as settings_module
 from .scramble import ScrambleError, unscramble
 from .state import Behaviour
 
@@ -36,8 +38,9 @@ class ControlError(ValueError):
 
 
 class Control:
-    def __init__(self, state):
+    def __init__(self, state, address):
         self.state = state
+        self.address = address
 
     def get(self, path):
         """(status, content type, body) for a GET, or None when the path is not a control one."""
@@ -58,6 +61,10 @@ class Control:
             with self.state.lock:
                 sessions = dict(self.state.sessions)
             return 200, "application/json", json.dumps(sessions, ensure_ascii=False).encode("utf-8")
+        if path == "/control/client-config":
+            host, port = self.address[:2]
+            text = settings_module.client_config(self.state.settings, host, port)
+            return 200, "text/plain", text.encode("ascii")
         return None
 
     def post(self, path, body):

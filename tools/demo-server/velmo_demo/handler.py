@@ -24,7 +24,7 @@ class DemoServer(ThreadingHTTPServer):
         self.state = state
         self.verbose = verbose
         self.interface = Interface(state)
-        self.control = Control(state)
+        self.control = Control(state, self.server_address)
         self.picture_cache = {}
 
 

@@ -1,0 +1,75 @@
+#include "protocol/Base64.h"
+#include "protocol/URLEncode.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Vector {
+    std::string in;
+    std::string out;
+};
+
+void PrintTo(const Vector& c, std::ostream* out) { *out << ::testing::PrintToString(c.in); }
+
+class Base64Vectors : public ::testing::TestWithParam<Vector> {};
+
+TEST_P(Base64Vectors, MatchTheStandard)
+{
+    EXPECT_EQ(CBase64::Encode(GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64Vectors,
+    ::testing::Values(Vector{"", ""}, Vector{"f", "Zg=="}, Vector{"fo", "Zm8="}, Vector{"foo", "Zm9v"},
+                      Vector{"foob", "Zm9vYg=="}, Vector{"fooba", "Zm9vYmE="}, Vector{"foobar", "Zm9vYmFy"}));
+
+INSTANTIATE_TEST_SUITE_P(Bytes, Base64Vectors,
+    ::testing::Values(Vector{std::string("\xFB\xFF\xBF", 3), "+/+/"},          // both non-alphanumeric digits
+                      Vector{std::string("\0\0", 2), "AAA="},                  // zero bytes are data
+                      Vector{"\xC3\xDC\xC2\xEB" "123", "w9zC6zEyMw=="}));       // 密码123 in GBK
+
+TEST(Base64, LongInputHasNoLineBreaks)
+{
+    const std::string encoded = CBase64::Encode(std::string(300, 'a'));
+    EXPECT_EQ(encoded.size(), 400u);
+    EXPECT_EQ(encoded.find('\n'), std::string::npos);
+}
+
+// Every ASCII byte against the rule: letters and digits pass, space is "+", the rest "%XX".
+TEST(URLEncode, AsciiTable)
+{
+    for (int byte = 1; byte < 0x80; ++byte) {
+        const std::string in(1, static_cast<char>(byte));
+        std::string expected;
+        if (std::isalnum(byte)) {
+            expected = in;
+        } else if (byte == ' ') {
+            expected = "+";
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", byte);
+            expected = hex;
+        }
+        EXPECT_EQ(CURLEncode::Encode(in), expected) << "byte " << byte;
+    }
+}
+
+class URLEncodeTexts : public ::testing::TestWithParam<Vector> {};
+
+TEST_P(URLEncodeTexts, Encode)
+{
+    EXPECT_EQ(CURLEncode::Encode(GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, URLEncodeTexts,
+    ::testing::Values(Vector{"", ""},
+                      Vector{"a+b/c=d", "a%2Bb%2Fc%3Dd"},
+                      Vector{"x y-z.~", "x+y%2Dz%2E%7E"},
+                      Vector{"\xD5\xC5" "1", "%E5%BC%A01"},           // 张1: GBK in, UTF-8 bytes out
+                      Vector{"\xCA\x5C", "%E8%94%A6"}));              // 蔦: trail byte 0x5C is no backslash
+
+} // namespace

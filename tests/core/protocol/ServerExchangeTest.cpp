@@ -1,0 +1,228 @@
+#include "config/ConfigData.h"
+#include "config/IniFile.h"
+#include "platform/DeviceId.h"
+#include "protocol/ServerExchange.h"
+
+#include "DemoServer.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// A form body split at the byte level, values left as they travelled.
+Fields SplitForm(const std::string& body)
+{
+    Fields fields;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        const std::size_t end = std::min(body.find('&', start), body.size());
+        const std::string part = body.substr(start, end - start);
+        const std::size_t equals = part.find('=');
+        fields.emplace_back(part.substr(0, equals), equals == std::string::npos ? "" : part.substr(equals + 1));
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::vector<std::string> Names(const Fields& fields)
+{
+    std::vector<std::string> names;
+    for (const auto& field : fields)
+        names.push_back(field.first);
+    return names;
+}
+
+std::string PercentDecode(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i] == '+' ? ' ' : text[i];
+        }
+    }
+    return out;
+}
+
+const std::string kGbkAccount = "\xD5\xC5\xC8\xFD";              // 张三
+const std::string kGbkPassword = "\xC3\xDC\xC2\xEB" "123";        // 密码123
+
+// Each test: its own demo back end, and a working folder whose "VelmoConfig.cfg" points at it.
+class ServerExchangeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = std::filesystem::current_path();
+        std::filesystem::current_path(m_folder.Path());
+        WriteConfig(m_server.ClientConfig());
+    }
+
+    void TearDown() override { std::filesystem::current_path(m_previous); }
+
+    void WriteConfig(const std::string& text)
+    {
+        TestFolder::Write("VelmoConfig.cfg", text + "[ConfigData]\r\nLocalVersion=1.17.10120\r\n");
+        CIniFile::GetInstance().SetFileName("VelmoConfig.cfg");
+        CConfigData::LoadFromFile();
+        CConfigData::ComposeInterfaceUrl();
+    }
+
+    // The value of a scrambled field as the server's inverse reads it.
+    std::string Unscrambled(const std::string& field) const
+    {
+        const DemoServer::Answer answer = m_server.Post("/control/unscramble", PercentDecode(field));
+        EXPECT_EQ(answer.status, 200) << field;
+        return answer.body;
+    }
+
+    TestFolder m_folder;
+    DemoServer m_server{{"--no-welcome"}};
+    std::filesystem::path m_previous;
+};
+
+// Runs first: the session id of the process is empty only until a login is stored.
+TEST_F(ServerExchangeTest, FirstLoginSendsAnEmptySidThenTheStoredOneGoesOut)
+{
+    ASSERT_EQ(CConfigData::GetInstance()->GetSessionId(), "");
+    const CServerExchange::Result login = CServerExchange::Login(kGbkAccount, kGbkPassword);
+    ASSERT_TRUE(login.Succeeded()) << login.error;
+    EXPECT_NE(login.reply.find("\"result\": true"), std::string::npos) << login.reply;
+
+    CConfigData::SaveLogin(kGbkAccount.c_str(), "S1D");
+    ASSERT_TRUE(CServerExchange::KeepAlive().Succeeded());
+    ASSERT_TRUE(CServerExchange::Login("demo", "demo123").Succeeded());
+
+    const std::vector<std::string> bodies = m_server.InterfaceBodies();
+    ASSERT_EQ(bodies.size(), 3u);
+    const Fields first = SplitForm(bodies[0]);
+    EXPECT_EQ(Names(first), (std::vector<std::string>{"style", "func", "sid", "devid", "cbsvers", "user", "pass"}));
+    EXPECT_EQ(first[2].second, "");
+    EXPECT_EQ(bodies[1], "style=json&func=user.active&sid=S1D");
+    EXPECT_EQ(SplitForm(bodies[2])[2], (std::pair<std::string, std::string>{"sid", "S1D"}));
+}
+
+TEST_F(ServerExchangeTest, LoginFieldsInOrderWithTheirEncodings)
+{
+    const CServerExchange::Result result = CServerExchange::Login(kGbkAccount, kGbkPassword);
+    ASSERT_TRUE(result.Succeeded()) << result.error;
+
+    const std::vector<std::string> bodies = m_server.InterfaceBodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    const Fields fields = SplitForm(bodies[0]);
+    ASSERT_EQ(Names(fields), (std::vector<std::string>{"style", "func", "sid", "devid", "cbsvers", "user", "pass"}));
+    EXPECT_EQ(fields[0].second, "json");
+    EXPECT_EQ(fields[1].second, "user.login");
+    EXPECT_EQ(fields[4].second, "1.17.10120");
+    EXPECT_EQ(fields[5].second, kGbkAccount); // raw code page bytes, not percent-encoded
+
+    // Scrambled text holds "+", "/" and "=" only percent-encoded.
+    for (const std::size_t index : {3u, 6u})
+        EXPECT_EQ(fields[index].second.find_first_of("+/="), std::string::npos) << fields[index].second;
+    EXPECT_EQ(PercentDecode(fields[3].second).size(), 45u);
+    EXPECT_EQ(Unscrambled(fields[3].second), DeviceId::Get());
+    EXPECT_EQ(Unscrambled(fields[6].second), kGbkPassword);
+}
+
+TEST_F(ServerExchangeTest, VersionCheckSendsNoSid)
+{
+    const CServerExchange::Result result = CServerExchange::RequestVersion();
+    ASSERT_TRUE(result.Succeeded()) << result.error;
+    EXPECT_NE(result.reply.find("\"number\": \"1.17.10120\""), std::string::npos) << result.reply;
+
+    const std::vector<std::string> bodies = m_server.InterfaceBodies();
+    ASSERT_EQ(bodies.size(), 1u);
+    const Fields fields = SplitForm(bodies[0]);
+    ASSERT_EQ(Names(fields), (std::vector<std::string>{"style", "func", "devid", "cbsvers"}));
+    EXPECT_EQ(fields[1].second, "global.version");
+    EXPECT_EQ(Unscrambled(fields[2].second), DeviceId::Get());
+}
+
+TEST_F(ServerExchangeTest, FormDelimitersInTheAccountCannotReshapeTheForm)
+{
+    ASSERT_TRUE(CServerExchange::Login("a&pass=x+y%", "p").Succeeded());
+    const Fields fields = SplitForm(m_server.InterfaceBodies().at(0));
+    ASSERT_EQ(Names(fields), (std::vector<std::string>{"style", "func", "sid", "devid", "cbsvers", "user", "pass"}));
+    EXPECT_EQ(fields[5].second, "a%26pass%3Dx%2By%25");
+}
+
+TEST_F(ServerExchangeTest, RepliesArriveInTheAnsiCodePage)
+{
+    ASSERT_TRUE(m_server.Control({{"refuse_login", "\xE8\xB4\xA6\xE5\x8F\xB7\xE5\x81\x9C\xE7\x94\xA8 \xF0\x9F\x98\x80!"}}));
+    const CServerExchange::Result result = CServerExchange::Login("demo", "demo123");
+    ASSERT_TRUE(result.Succeeded()) << result.error;
+    // 账号停用 in GBK; the emoji has no GBK form and becomes '?'.
+    EXPECT_NE(result.reply.find("\"remark\": \"\xD5\xCB\xBA\xC5\xCD\xA3\xD3\xC3 ?!\""), std::string::npos)
+        << result.reply;
+}
+
+TEST_F(ServerExchangeTest, ATextThatIsNoDocumentIsStillHandedBack)
+{
+    ASSERT_TRUE(m_server.Control({{"not_json", true}}));
+    const CServerExchange::Result result = CServerExchange::RequestVersion();
+    ASSERT_TRUE(result.Succeeded());
+    EXPECT_EQ(result.reply.rfind("<html>", 0), 0u) << result.reply;
+}
+
+TEST_F(ServerExchangeTest, HttpErrorOrNoServerIsAFailedConnection)
+{
+    ASSERT_TRUE(m_server.Control({{"http_error", 500}}));
+    CServerExchange::Result result = CServerExchange::KeepAlive();
+    EXPECT_EQ(result.status, CServerExchange::Status::ConnectionFailed);
+    EXPECT_EQ(result.error, "\xB7\xFE\xCE\xF1\xC6\xF7\xC1\xAC\xBD\xD3\xD2\xEC\xB3\xA3\xA3\xA1"); // 服务器连接异常！
+
+    const std::string closedPort = "127.0.0.1:1";
+    WriteConfig("[ServerUrlInfo]\r\nServerUrl=" + closedPort + "\r\n" + m_server.ClientConfig().substr(
+        m_server.ClientConfig().find("[Protocol]")));
+    ASSERT_EQ(CConfigData::GetInstance()->GetInterfaceUrl(), "http://" + closedPort + "/cbs/interface.php");
+    result = CServerExchange::Login("demo", "demo123");
+    EXPECT_EQ(result.status, CServerExchange::Status::ConnectionFailed);
+    EXPECT_TRUE(result.reply.empty());
+}
+
+struct Unusable {
+    const char* name;
+    std::string protocolSection;
+    const char* named;
+};
+
+void PrintTo(const Unusable& c, std::ostream* out) { *out << c.name; }
+
+class ServerExchangeWithoutSettings : public ServerExchangeTest,
+                                      public ::testing::WithParamInterface<Unusable> {};
+
+TEST_P(ServerExchangeWithoutSettings, SendsNothingAndSaysWhy)
+{
+    const std::string config = m_server.ClientConfig();
+    WriteConfig(config.substr(0, config.find("[Protocol]")) + GetParam().protocolSection);
+
+    for (const CServerExchange::Result& result : {CServerExchange::Login("demo", "demo123"),
+                                                  CServerExchange::RequestVersion()}) {
+        EXPECT_EQ(result.status, CServerExchange::Status::NotConfigured);
+        EXPECT_NE(result.error.find(GetParam().named), std::string::npos) << result.error;
+        EXPECT_TRUE(result.reply.empty());
+    }
+    EXPECT_TRUE(m_server.Requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ServerExchangeWithoutSettings,
+    ::testing::Values(
+        Unusable{"NoSection", "", "[Protocol]"},
+        Unusable{"NoAlphabet", "[Protocol]\r\nScrambleKey=QA6TCvY4dhKMlRdZQ9Qs\r\n", "ScrambleAlphabet"},
+        Unusable{"ShortKey", "[Protocol]\r\nScrambleKey=QA6TCvY4\r\nScrambleAlphabet="
+                             "QkgdE+8JKlGCRye9ncYISopfqb76i4.NZxj/PAUM5zLF021vWaDHm=-sOBVX3wtuThr\r\n", "ScrambleKey"},
+        Unusable{"AlphabetRepeats", "[Protocol]\r\nScrambleKey=QA6TCvY4dhKMlRdZQ9Qs\r\nScrambleAlphabet="
+                                    "QQgdE+8JKlGCRye9ncYISopfqb76i4.NZxj/PAUM5zLF021vWaDHm=-sOBVX3wtuThr\r\n",
+                 "ScrambleAlphabet"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
