@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -180,6 +181,11 @@ struct SetterCase {
     const std::string (CConfigData::*get)() const;
     bool storesEmpty;
 };
+
+void PrintTo(const SetterCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ConfigDataSetter : public ConfigDataTest, public ::testing::WithParamInterface<SetterCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
 #include <string>
 
 #include <sys/resource.h>
@@ -31,6 +32,11 @@ struct ReadCase {
     std::string key;
     std::string expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class IniFileRead : public IniFileTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -77,6 +83,11 @@ struct WriteCase {
     std::string value;
     std::string expectedFile;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class IniFileWrite : public IniFileTest, public ::testing::WithParamInterface<WriteCase> {};
 

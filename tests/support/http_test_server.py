@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""HTTP server on loopback for the client's network tests.
+
+Prints its port on the first line of standard output, then serves until its standard
+input closes (the test that started it ended or died) or LIFETIME seconds pass.
+
+Routes (GET and POST):
+  /echo          200, body: the request's Content-Type, a line feed, the raw request body
+  /status/404    404 with an error page
+  /cutoff        announces 100000 bytes, sends 1000, closes the connection
+  /silent        reads the request and never answers
+  /large?size=N  N bytes, byte i being i % 251, sent in pieces
+  /redirect?to=P 302 to the path P
+"""
+import http.server
+import os
+import select
+import sys
+import threading
+import urllib.parse
+
+LIFETIME = 600
+SILENT_LIMIT = 120
+PIECE = 64 * 1024
+PATTERN = bytes(range(251))
+
+
+def pattern_bytes(start, count):
+    offset = start % len(PATTERN)
+    repeated = PATTERN * ((offset + count) // len(PATTERN) + 1)
+    return repeated[offset:offset + count]
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        self.route(b"")
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        self.route(self.rfile.read(length))
+
+    def route(self, body):
+        url = urllib.parse.urlsplit(self.path)
+        query = urllib.parse.parse_qs(url.query)
+        handlers = {
+            "/echo": lambda: self.send_body(200, self.headers.get("Content-Type", "").encode("latin-1") + b"\n" + body),
+            "/status/404": lambda: self.send_body(404, b"<html><body>not found</body></html>"),
+            "/cutoff": self.cut_off,
+            "/silent": self.stay_silent,
+            "/large": lambda: self.send_large(int(query.get("size", ["0"])[0])),
+            "/redirect": lambda: self.redirect(query.get("to", ["/"])[0]),
+        }
+        handlers.get(url.path, lambda: self.send_body(404, b"no such route"))()
+
+    def send_body(self, status, data):
+        self.send_response(status)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def cut_off(self):
+        self.send_response(200)
+        self.send_header("Content-Length", "100000")
+        self.end_headers()
+        self.wfile.write(pattern_bytes(0, 1000))
+        self.wfile.flush()
+        self.close_connection = True
+
+    def stay_silent(self):
+        # Wait until the client gives up and closes, within a bound.
+        select.select([self.connection], [], [], SILENT_LIMIT)
+        self.close_connection = True
+
+    def send_large(self, size):
+        self.send_response(200)
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        for start in range(0, size, PIECE):
+            self.wfile.write(pattern_bytes(start, min(PIECE, size - start)))
+
+    def redirect(self, target):
+        self.send_response(302)
+        self.send_header("Location", target)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+
+def end_when_stdin_closes():
+    while sys.stdin.buffer.read(4096):
+        pass
+    os._exit(0)
+
+
+def main():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    threading.Thread(target=end_when_stdin_closes, daemon=True).start()
+    threading.Timer(LIFETIME, lambda: os._exit(0)).start()
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
