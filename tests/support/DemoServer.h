@@ -44,7 +44,8 @@ public:
         std::filesystem::create_directories(m_folder);
         const std::string portFile = (m_folder / "port").string();
 
-        std::vector<std::string> arguments = {FindPython(), std::string(VELMO_SOURCE_DIR) + "/tools/demo-server/server.py",
+        // -B: no bytecode files written into the source tree.
+        std::vector<std::string> arguments = {FindPython(), "-B", std::string(VELMO_SOURCE_DIR) + "/tools/demo-server/server.py",
                                               "--port", "0", "--port-file", portFile};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         std::vector<char*> argv;
@@ -52,11 +53,15 @@ public:
             argv.push_back(argument.data());
         argv.push_back(nullptr);
 
+        const pid_t parent = getpid();
         m_pid = fork();
         if (m_pid < 0)
             throw std::runtime_error("demo server: fork failed");
         if (m_pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives a crashed test
+            // Never outlives a crashed test (strictly: the thread that started it).
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(127);
             execv(argv[0], argv.data());
             _exit(127);
         }
