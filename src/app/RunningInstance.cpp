@@ -1,0 +1,78 @@
+#include "app/RunningInstance.h"
+
+#include <QApplication>
+#include <QLocalSocket>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+constexpr int kConnectTimeoutMs = 1000;
+constexpr char kRaiseRequest[] = "raise\n";
+
+QString UserKey()
+{
+    QString user = qEnvironmentVariable("USER");
+    if (user.isEmpty())
+        user = qEnvironmentVariable("USERNAME");
+    return user;
+}
+} // namespace
+
+void RunningInstance::Mark(QWidget* window, const QString& markName)
+{
+    window->setProperty(markName.toUtf8().constData(), kMarkValue);
+}
+
+RunningInstance::RunningInstance(const QString& markName, QObject* parent)
+    : QObject(parent), m_markName(markName), m_serverName(markName + QLatin1Char('-') + UserKey())
+{
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, &RunningInstance::OnNewConnection);
+}
+
+bool RunningInstance::HandOverToRunning()
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_serverName);
+    if (!socket.waitForConnected(kConnectTimeoutMs))
+        return false;
+    socket.write(kRaiseRequest);
+    socket.waitForBytesWritten(kConnectTimeoutMs);
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool RunningInstance::Listen()
+{
+    if (m_server.listen(m_serverName))
+        return true;
+    // Nobody answered before, so the name is left over from a client that died.
+    QLocalServer::removeServer(m_serverName);
+    return m_server.listen(m_serverName);
+}
+
+void RunningInstance::OnNewConnection()
+{
+    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (socket->readAll().startsWith("raise"))
+                RaiseMarkedWindow();
+        });
+    }
+}
+
+void RunningInstance::RaiseMarkedWindow() const
+{
+    const QByteArray property = m_markName.toUtf8();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->property(property.constData()).toInt() != kMarkValue)
+            continue;
+        if (window->isMinimized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+}

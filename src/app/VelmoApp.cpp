@@ -1,0 +1,103 @@
+#include "app/VelmoApp.h"
+
+#include "VelmoVersion.h"
+#include "app/AboutDialog.h"
+#include "app/RunningInstance.h"
+#include "config/ConfigData.h"
+#include "config/IniFile.h"
+#include "libs/BrowserHost.h"
+#include "mainframe/MainFrame.h"
+#include "platform/CodePage.h"
+#include "platform/UpdateLock.h"
+
+#include <QDir>
+#include <QMessageBox>
+
+namespace {
+constexpr char kConfigFile[] = "VelmoConfig.cfg";
+
+std::string ToAnsi(const QString& text) { return CodePage::Utf16ToAnsi(text.toStdU16String()); }
+} // namespace
+
+int& CVelmoApp::PrepareProcess(int& argc)
+{
+    // WebEngine shares its GL contexts with the widgets; this must precede the application object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return argc;
+}
+
+CVelmoApp::CVelmoApp(int& argc, char** argv) : QApplication(PrepareProcess(argc), argv)
+{
+    setApplicationDisplayName(TitleString());
+    setWindowIcon(QIcon(":/velmo/velmo.png"));
+}
+
+CVelmoApp::~CVelmoApp() = default;
+
+QString CVelmoApp::TitleString() { return QStringLiteral("Brenvik"); }
+
+QString CVelmoApp::UpdateLockPath() { return QDir::tempPath() + "/Program Update.lock"; }
+
+QString CVelmoApp::VersionText()
+{
+    return QString::asprintf("%d.%d.%d", VELMO_VERSION_MAJOR, VELMO_VERSION_MINOR, VELMO_VERSION_PATCH);
+}
+
+bool CVelmoApp::InitInstance()
+{
+    if (UpdateLock::IsHeld(UpdateLockPath().toStdString())) {
+        QMessageBox box(QMessageBox::NoIcon, TitleString(), QString::fromUtf8("客户程序正在更新！"), QMessageBox::Ok);
+        box.exec();
+        return false;
+    }
+
+    m_runningInstance = std::make_unique<RunningInstance>(TitleString());
+    if (m_runningInstance->HandOverToRunning())
+        return false;
+    m_runningInstance->Listen();
+
+    CIniFile::GetInstance().SetFileName(kConfigFile);
+    if (CIniFile::GetInstance().Load())
+        CConfigData::LoadFromFile();
+    CConfigData::ComposeInterfaceUrl();
+    CConfigData::GetInstance()->SetLocalVersion(VersionText().toLatin1().constData());
+    CConfigData::InitPaths(ToAnsi(applicationFilePath()).c_str());
+    CreateWorkingFolders();
+
+    setOrganizationName("VELMO");
+    setApplicationName("Velmo");
+
+    InitializeCef();
+
+    auto* frame = new CMainFrame;
+    m_mainFrame = frame;
+    connect(frame, &CMainFrame::AboutRequested, this, &CVelmoApp::OnAppAbout);
+    RunningInstance::Mark(frame, TitleString());
+    __hWndMainWindow__ = frame;
+
+    frame->showMaximized();
+    return true;
+}
+
+void CVelmoApp::CreateWorkingFolders() const
+{
+    const CConfigData* config = CConfigData::GetInstance();
+    for (const std::string& folder : {std::string("./log/"), config->GetUpdatePath(), config->GetDownloadPath(),
+                                      std::string("./ico/"), std::string("./bgImg/")})
+        QDir().mkpath(QString::fromStdString(folder));
+}
+
+void CVelmoApp::OnAppAbout()
+{
+    CAboutDlg about(m_mainFrame);
+    about.exec();
+}
+
+int CVelmoApp::ExitInstance(int exitCode) { return exitCode; }
+
+int CVelmoApp::Run()
+{
+    if (!InitInstance())
+        return ExitInstance(0);
+    return ExitInstance(exec());
+}

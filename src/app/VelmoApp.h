@@ -1,0 +1,38 @@
+#pragma once
+
+#include "mainframe/MainFrame.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <memory>
+
+class RunningInstance;
+
+// The application object: brings the client up in a fixed order and down again.
+class CVelmoApp : public QApplication {
+    Q_OBJECT
+public:
+    CVelmoApp(int& argc, char** argv);
+    ~CVelmoApp() override;
+
+    // True when the main window is up and the event loop is to run.
+    bool InitInstance();
+    int ExitInstance(int exitCode);
+    // InitInstance, the event loop, ExitInstance.
+    int Run();
+
+    CMainFrame* MainFrame() const { return m_mainFrame; }
+
+    static QString TitleString();
+    static QString UpdateLockPath();
+    static QString VersionText();
+
+private:
+    static int& PrepareProcess(int& argc);
+    void CreateWorkingFolders() const;
+    void OnAppAbout();
+
+    std::unique_ptr<RunningInstance> m_runningInstance;
+    QPointer<CMainFrame> m_mainFrame;
+};
