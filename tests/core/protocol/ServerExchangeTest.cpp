@@ -1,7 +1,12 @@
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
+#include "platform/CodePage.h"
 #include "platform/DeviceId.h"
+#include "protocol/ConfigPairs.h"
+#include "protocol/MessageItem.h"
+#include "protocol/ReplyInfo.h"
 #include "protocol/ServerExchange.h"
+#include "protocol/VersionInfo.h"
 
 #include "DemoServer.h"
 #include "TestFolder.h"
@@ -109,6 +114,51 @@ TEST_F(ServerExchangeTest, FirstLoginSendsAnEmptySidThenTheStoredOneGoesOut)
     EXPECT_EQ(first[2].second, "");
     EXPECT_EQ(bodies[1], "style=json&func=user.active&sid=S1D");
     EXPECT_EQ(SplitForm(bodies[2])[2], (std::pair<std::string, std::string>{"sid", "S1D"}));
+}
+
+// The demo back end's answers are reply documents the client reads.
+TEST_F(ServerExchangeTest, RepliesReadAsReplyDocuments)
+{
+    const std::string sid = [] {
+        REPLY_INFO login;
+        const CServerExchange::Result result = CServerExchange::Login(kGbkAccount, kGbkPassword);
+        EXPECT_TRUE(ParseReply(result.reply.c_str(), &login)) << result.reply;
+        EXPECT_TRUE(login.result);
+        EXPECT_STREQ(login.remark, "\xB5\xC7\xC2\xBC\xB3\xC9\xB9\xA6"); // 登录成功
+        EXPECT_FALSE(login.menus.empty());
+        std::vector<std::string> pairs;
+        EXPECT_TRUE(ParseConfigPairs(login.config.c_str(), pairs));
+        EXPECT_EQ(pairs.size(), 8u);
+        EXPECT_EQ(pairs.at(0), "pulse");
+        return std::string(login.sid);
+    }();
+    ASSERT_EQ(sid.size(), 32u);
+
+    ASSERT_TRUE(m_server.Control({{"notices", {{{"type", "info"}, {"title", "\xE9\x80\x9A\xE7\x9F\xA5"},
+                                                {"content", "c"}, {"url", ""}}}}}));
+    REPLY_INFO active;
+    std::vector<MESSAGE_ITEM*> messages;
+    const std::string activeBody = "style=json&func=user.active&sid=" + sid;
+    const DemoServer::Answer answer = m_server.Post("/cbs/interface.php", activeBody);
+    ASSERT_TRUE(ParseReply(CodePage::Utf8ToAnsi(answer.body).c_str(), &active)) << answer.body;
+    EXPECT_TRUE(active.result);
+    EXPECT_TRUE(ParseMessages(active.messages.c_str(), messages));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_STREQ(messages[0]->title, "\xCD\xA8\xD6\xAA"); // 通知
+    FreeMessages(messages);
+
+    REPLY_INFO version;
+    VERSION_INFO notice;
+    ASSERT_TRUE(ParseReply(CServerExchange::RequestVersion().reply.c_str(), &version));
+    EXPECT_TRUE(ParseVersionInfo(version.cbsvers.c_str(), &notice));
+    EXPECT_STREQ(notice.number, "1.17.10120");
+    EXPECT_EQ(std::string(version.bgimg), m_server.Url("/bgimg/login-blue.png"));
+
+    ASSERT_TRUE(m_server.Control({{"expire_sessions", true}}));
+    REPLY_INFO expired;
+    ASSERT_TRUE(ParseReply(CodePage::Utf8ToAnsi(m_server.Post("/cbs/interface.php", activeBody).body).c_str(), &expired));
+    EXPECT_FALSE(expired.result);
+    EXPECT_STREQ(expired.code, "E_SESSION");
 }
 
 TEST_F(ServerExchangeTest, LoginFieldsInOrderWithTheirEncodings)
