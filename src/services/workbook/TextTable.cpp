@@ -1,0 +1,126 @@
+#include "services/workbook/TextTable.h"
+
+#include "platform/CodePage.h"
+
+
+namespace {
+
+// Long enough to make a conversion call cheap per character, short enough to stay in cache.
+constexpr std::size_t kBatchUnits = 4096;
+
+} // namespace
+
+std::uint32_t CTextTable::NewEntry(bool wide)
+{
+    const auto index = static_cast<std::uint32_t>(m_entries.size());
+    m_entries.push_back({0, wide ? kWideBit : 0});
+    return index;
+}
+
+bool CTextTable::Fits(std::size_t length)
+{
+    if (!m_ok || length > kBlockMask + 1)
+        return m_ok = false;
+    if (m_blocks.empty() || m_blocks.back().size() + length > kBlockMask + 1) {
+        if (m_blocks.size() == kMaxBlocks)
+            return m_ok = false;
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(kBlockMask + 1);
+    }
+    return true;
+}
+
+std::uint32_t CTextTable::Position() const
+{
+    return static_cast<std::uint32_t>((m_blocks.size() - 1) << kBlockShift | m_blocks.back().size());
+}
+
+void CTextTable::Place(std::uint32_t index, std::string_view ansi)
+{
+    if (!Fits(ansi.size()))
+        return;
+    Entry& entry = m_entries[index];
+    entry.offset = Position();
+    entry.length = static_cast<std::uint32_t>(ansi.size()) | (entry.length & kWideBit);
+    m_blocks.back().append(ansi);
+}
+
+std::uint32_t CTextTable::StoreAscii(std::u16string_view units, bool wide)
+{
+    const std::uint32_t index = NewEntry(wide);
+    if (!Fits(units.size()))
+        return index;
+    m_entries[index].offset = Position();
+    m_entries[index].length |= static_cast<std::uint32_t>(units.size());
+    std::string& block = m_blocks.back();
+    for (char16_t unit : units)
+        block.push_back(static_cast<char>(unit));
+    return index;
+}
+
+std::uint32_t CTextTable::AddLatin1(const unsigned char* chars, std::size_t count)
+{
+    std::size_t i = 0;
+    while (i < count && chars[i] < 0x80)
+        ++i;
+    if (i < count) {
+        m_units.assign(chars, chars + count);
+        return Add(m_units, false);
+    }
+    const std::uint32_t index = NewEntry(false);
+    Place(index, {reinterpret_cast<const char*>(chars), count});
+    return index;
+}
+
+std::uint32_t CTextTable::AddUtf16Le(const unsigned char* bytes, std::size_t count)
+{
+    m_units.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        m_units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return Add(m_units, true);
+}
+
+std::uint32_t CTextTable::Add(std::u16string_view units, bool wide)
+{
+    bool ascii = true;
+    bool hasZero = false;
+    for (char16_t unit : units) {
+        ascii = ascii && unit < 0x80;
+        hasZero = hasZero || unit == 0;
+    }
+    if (ascii)
+        return StoreAscii(units, wide);
+    const std::uint32_t index = NewEntry(wide);
+    // A zero unit would split the batch at the wrong place.
+    if (hasZero) {
+        Place(index, CodePage::Utf16ToAnsi(units));
+        return index;
+    }
+    m_batch.append(units);
+    m_batch.push_back(u'\0');
+    m_batchEntries.push_back(index);
+    if (m_batch.size() >= kBatchUnits)
+        Flush();
+    return index;
+}
+
+void CTextTable::Flush()
+{
+    if (m_batchEntries.empty())
+        return;
+    // Texts are joined with zero units, which convert to zero bytes and nothing else does.
+    const std::string converted = CodePage::Utf16ToAnsi(m_batch);
+    std::size_t start = 0;
+    std::size_t piece = 0;
+    for (; piece < m_batchEntries.size(); ++piece) {
+        const std::size_t end = converted.find('\0', start);
+        if (end == std::string::npos)
+            break;
+        Place(m_batchEntries[piece], std::string_view(converted).substr(start, end - start));
+        start = end + 1;
+    }
+    if (piece < m_batchEntries.size())
+        m_ok = false;
+    m_batch.clear();
+    m_batchEntries.clear();
+}

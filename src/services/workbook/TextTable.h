@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Texts of a workbook, kept in the ANSI code page, each with the width the workbook
+// stored it in. 8-bit texts hold Latin-1 characters (the low bytes of UTF-16 units) and
+// are converted like 16-bit ones. Conversions are collected and done in batches: one
+// call per short text would cost more than reading the whole workbook.
+class CTextTable {
+public:
+    // Each returns the text's index. Texts may be read only after Flush.
+    std::uint32_t AddLatin1(const unsigned char* chars, std::size_t count);
+    std::uint32_t AddUtf16Le(const unsigned char* bytes, std::size_t count);
+    std::uint32_t Add(std::u16string_view units, bool wide);
+    void Flush();
+    // Room for count more texts, when a table says how many it holds.
+    void Reserve(std::size_t count) { m_entries.reserve(m_entries.size() + count); }
+
+    // False once the texts outgrow what the table can index; the workbook is then refused.
+    bool Ok() const { return m_ok; }
+    std::size_t Count() const { return m_entries.size(); }
+    std::string_view Text(std::uint32_t index) const
+    {
+        const Entry& entry = m_entries[index];
+        return {m_blocks[entry.offset >> kBlockShift].data() + (entry.offset & kBlockMask), entry.length & kLengthMask};
+    }
+    bool IsWide(std::uint32_t index) const { return (m_entries[index].length & kWideBit) != 0; }
+
+private:
+    struct Entry {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    static constexpr std::uint32_t kWideBit = 0x80000000u;
+    static constexpr std::uint32_t kLengthMask = 0x7FFFFFFFu;
+    // Texts are stored in blocks that never move, so the table grows without copying; an
+    // entry's offset holds the block number and the place in it. No text (65,535
+    // characters at two bytes) is longer than a block.
+    static constexpr unsigned kBlockShift = 20;
+    static constexpr std::uint32_t kBlockMask = (1u << kBlockShift) - 1;
+    static constexpr std::size_t kMaxBlocks = std::size_t{1} << (32 - kBlockShift);
+
+    std::uint32_t NewEntry(bool wide);
+    // Makes room for length more bytes in the last block; false when the table is full.
+    bool Fits(std::size_t length);
+    std::uint32_t Position() const;
+    void Place(std::uint32_t index, std::string_view ansi);
+    std::uint32_t StoreAscii(std::u16string_view units, bool wide);
+
+    std::vector<std::string> m_blocks;
+    std::vector<Entry> m_entries;
+    std::u16string m_batch;
+    std::vector<std::uint32_t> m_batchEntries;
+    std::u16string m_units;
+    bool m_ok = true;
+};
