@@ -1,0 +1,143 @@
+#include "services/workbook/JsonTextWriter.h"
+
+#include "platform/CodePage.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kBlockSize = 1 << 20;
+
+// The escape of each byte that has one.
+constexpr std::array<char, 128> kEscapes = [] {
+    std::array<char, 128> table{};
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['\b'] = 'b';
+    table['\f'] = 'f';
+    table['\n'] = 'n';
+    table['\r'] = 'r';
+    table['\t'] = 't';
+    return table;
+}();
+
+// Writes text quoted and escaped at out, which has room for 2 + 2 * text.size() bytes.
+char* WriteString(char* out, std::string_view text)
+{
+    *out++ = '"';
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (c >= 0x80) {
+            // Both bytes of a double-byte character go as they are, even a trail byte 0x5C.
+            const std::size_t length = CodePage::AnsiCharLength(text, pos);
+            std::memcpy(out, text.data() + pos, length);
+            out += length;
+            pos += length;
+            continue;
+        }
+        if (const char escape = kEscapes[c]) {
+            *out++ = '\\';
+            *out++ = escape;
+        } else {
+            *out++ = static_cast<char>(c);
+        }
+        ++pos;
+    }
+    *out++ = '"';
+    return out;
+}
+
+std::size_t StringRoom(std::string_view text) { return 2 + 2 * text.size(); }
+
+} // namespace
+
+void CJsonTextWriter::AppendString(std::string& out, std::string_view text)
+{
+    const std::size_t start = out.size();
+    out.resize(start + StringRoom(text));
+    char* end = WriteString(out.data() + start, text);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+std::string CJsonTextWriter::MemberName(std::string_view name)
+{
+    std::string prepared;
+    AppendString(prepared, name);
+    prepared.append(" : ");
+    return prepared;
+}
+
+void CJsonTextWriter::WriteTo(std::ostream& stream) const
+{
+    for (const Block& block : m_blocks)
+        stream.write(block.bytes.get(), static_cast<std::streamsize>(block.size));
+}
+
+char* CJsonTextWriter::Space(std::size_t count)
+{
+    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().size < count) {
+        Block block;
+        block.capacity = std::max(kBlockSize, count);
+        block.bytes.reset(new char[block.capacity]);
+        m_blocks.push_back(std::move(block));
+    }
+    return m_blocks.back().bytes.get() + m_blocks.back().size;
+}
+
+// A line feed and one tab for each open array or object.
+char* CJsonTextWriter::LineStart(char* at) const
+{
+    *at++ = '\n';
+    std::memset(at, '\t', m_open.size());
+    return at + m_open.size();
+}
+
+// Starts the next element of the open array or object, with room for `more` bytes after.
+char* CJsonTextWriter::BeginElement(std::size_t more)
+{
+    char* at = Space(2 + m_open.size() + more);
+    if (m_open.empty())
+        return at;
+    if (m_open.back())
+        *at++ = ',';
+    m_open.back() = true;
+    return LineStart(at);
+}
+
+void CJsonTextWriter::Open(char bracket)
+{
+    char* at = BeginElement(1);
+    *at++ = bracket;
+    Commit(at);
+    m_open.push_back(false);
+}
+
+void CJsonTextWriter::Close(char bracket)
+{
+    const bool hadElements = m_open.back();
+    m_open.pop_back();
+    char* at = Space(2 + m_open.size());
+    if (hadElements)
+        at = LineStart(at);
+    *at++ = bracket;
+    Commit(at);
+}
+
+void CJsonTextWriter::BeginArray() { Open('['); }
+void CJsonTextWriter::EndArray() { Close(']'); }
+void CJsonTextWriter::BeginObject() { Open('{'); }
+void CJsonTextWriter::EndObject() { Close('}'); }
+
+void CJsonTextWriter::PreparedMember(std::string_view preparedName, std::string_view value)
+{
+    char* at = BeginElement(preparedName.size() + StringRoom(value));
+    std::memcpy(at, preparedName.data(), preparedName.size());
+    Commit(WriteString(at + preparedName.size(), value));
+}
+
+void CJsonTextWriter::Member(std::string_view name, std::string_view value)
+{
+    PreparedMember(MemberName(name), value);
+}
