@@ -21,6 +21,15 @@ bool EnsureNode(MENU_ITEM** link)
     return *link != nullptr;
 }
 
+// The same, counting the node against the read's budget.
+bool EnsureNode(MENU_ITEM** link, std::size_t& budget)
+{
+    if (budget == 0)
+        return false;
+    --budget;
+    return EnsureNode(link);
+}
+
 // Replaces an owned text; an empty text leaves the old one.
 bool ReplaceText(char*& field, const std::string& text)
 {
@@ -42,6 +51,40 @@ void FreeNode(MENU_ITEM* node)
     delete[] node->toolbarCaption;
     delete[] node->target;
     delete node;
+}
+
+// ParseMenuItems drawing its nodes from a budget that a whole read shares. It walks the
+// entries with a stack of its own rather than by recursion, so a deep menu cannot
+// exhaust the thread's stack.
+bool ReadEntries(const Json& items, MENU_ITEM** link, std::size_t& budget)
+{
+    try {
+        struct Level {
+            const Json* entries;
+            std::size_t next;
+            MENU_ITEM** link;
+        };
+        std::vector<Level> levels{{&items, 0, link}};
+        while (!levels.empty()) {
+            Level& level = levels.back();
+            if (!level.entries->is_array() || level.next >= level.entries->size()) {
+                levels.pop_back();
+                continue;
+            }
+            const Json& entry = (*level.entries)[level.next++];
+            if (!EnsureNode(level.link, budget))
+                return false;
+            MENU_ITEM* node = *level.link;
+            if (!ParseMenuItem(entry, level.link))
+                continue;
+            level.link = &node->next;
+            if (node->kind == MENU_FOLDER)
+                levels.push_back({&ReplyJson::Member(entry, "children", Kind::Array), 0, &node->children});
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -66,14 +109,15 @@ bool ParseMenuGroups(const char* text, MENU_ITEM** link)
         const auto groups = ReplyJson::Read(text, Kind::Object);
         if (!groups)
             return false;
+        std::size_t budget = kMaxMenuNodes;
         for (const auto& [name, entries] : groups->items()) {
-            if (!EnsureNode(link))
+            if (!EnsureNode(link, budget))
                 return false;
             MENU_ITEM* group = *link;
             if (!ReplaceText(group->caption, ReplyJson::ToAnsi(name)))
                 return false;
             if (entries.is_array())
-                ParseMenuItems(entries, &group->children);
+                ReadEntries(entries, &group->children, budget);
             link = &group->next;
         }
         return true;
@@ -82,39 +126,10 @@ bool ParseMenuGroups(const char* text, MENU_ITEM** link)
     }
 }
 
-// Walks the entries with a stack of its own rather than by recursion, so a deep menu
-// cannot exhaust the thread's stack.
 bool ParseMenuItems(const Json& items, MENU_ITEM** link)
 {
-    if (link == nullptr)
-        return false;
-    try {
-        struct Level {
-            const Json* entries;
-            std::size_t next;
-            MENU_ITEM** link;
-        };
-        std::vector<Level> levels{{&items, 0, link}};
-        while (!levels.empty()) {
-            Level& level = levels.back();
-            if (!level.entries->is_array() || level.next >= level.entries->size()) {
-                levels.pop_back();
-                continue;
-            }
-            const Json& entry = (*level.entries)[level.next++];
-            if (!EnsureNode(level.link))
-                return false;
-            MENU_ITEM* node = *level.link;
-            if (!ParseMenuItem(entry, level.link))
-                continue;
-            level.link = &node->next;
-            if (node->kind == MENU_FOLDER)
-                levels.push_back({&ReplyJson::Member(entry, "children", Kind::Array), 0, &node->children});
-        }
-        return true;
-    } catch (...) {
-        return false;
-    }
+    std::size_t budget = kMaxMenuNodes;
+    return link != nullptr && ReadEntries(items, link, budget);
 }
 
 bool ParseMenuItem(const Json& entry, MENU_ITEM** link)

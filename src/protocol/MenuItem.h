@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 
 enum MENU_KIND : std::int32_t {
@@ -31,6 +32,12 @@ struct MENU_ITEM {
     MENU_ITEM* children = nullptr; // first child
 };
 
+// Most nodes one read fills, groups included. Menu command ids run from 60001 to
+// 65000, so no real menu comes near this; a hostile document of tiny entries would
+// otherwise turn every two bytes into a whole node. Reaching it counts as running out of
+// memory: the read stops, keeping what it has filled.
+inline constexpr std::size_t kMaxMenuNodes = 16384;
+
 // A link is a MENU_ITEM pointer field (a sibling's next, a node's children, or the
 // tree's root) that holds the node to fill, or receives a new one when it is empty.
 
@@ -47,6 +54,7 @@ bool ParseMenuGroups(const char* text, MENU_ITEM** link);
 
 // Reads an array of menu entry objects into the sibling list at *link, folders' children
 // below them, to any depth. An entry that cannot be read leaves its node to the next one.
+// False when a node cannot be allocated (or kMaxMenuNodes are reached).
 bool ParseMenuItems(const nlohmann::ordered_json& items, MENU_ITEM** link);
 
 // Fills the node at *link (allocating it when the link is empty) from one entry object.

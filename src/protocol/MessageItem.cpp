@@ -11,7 +11,10 @@ bool ParseMessages(const char* text, std::vector<MESSAGE_ITEM*>& items)
         const auto messages = ReplyJson::Read(text, ReplyJson::Kind::Array);
         if (!messages)
             return false;
+        std::size_t count = 0;
         for (const auto& element : *messages) {
+            if (++count > kMaxMessages)
+                return false;
             std::unique_ptr<MESSAGE_ITEM> item(new (std::nothrow) MESSAGE_ITEM{});
             if (!item)
                 return false;

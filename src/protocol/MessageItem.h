@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 // One message of the server for the user, as the keep-alive reply carries them. Texts are
@@ -10,6 +11,12 @@ struct MESSAGE_ITEM {
     char content[2056] = {};
     char url[1024] = {};
 };
+
+// Most items one read appends. Each becomes a notice on the user's screen, so no real list
+// comes near this; a hostile list of tiny elements would otherwise turn every two bytes
+// into a 3 KB item. Reaching it counts as running out of memory: the read stops with false,
+// keeping the items appended so far.
+inline constexpr std::size_t kMaxMessages = 1000;
 
 // Appends one new item per element of the message list text (GBK JSON array), in order;
 // an element that is no object gives an item with all texts empty. False when text is

@@ -25,7 +25,7 @@ inline constexpr std::size_t kMaxNesting = 512;
 
 // Longer texts are unreadable. Parsed, a hostile document can take some twenty times its
 // size in memory; real replies stay far below this.
-inline constexpr std::size_t kMaxTextBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxTextBytes = 8 * 1024 * 1024;
 
 enum class Kind { Object, Array };
 
