@@ -1,0 +1,450 @@
+#include "libs/BrowserHost.h"
+#include "libs/ClientHandler.h"
+#include "libs/PageMessageEvent.h"
+#include "platform/CodePage.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kLoadTimeoutMs = 30000;
+
+// Every call a page made, one line each: the call's name and its arguments joined by '|',
+// texts as the callbacks received them (code page 936).
+std::vector<std::string> g_calls;
+
+void RecordPrintDocument(const char* url, const char* printerKind, int width, int height, const char* tag)
+{
+    g_calls.push_back(std::string("printDocument|") + url + "|" + printerKind + "|" + std::to_string(width) + "|"
+                      + std::to_string(height) + "|" + tag);
+}
+
+void RecordPrintPage()
+{
+    g_calls.emplace_back("printPage");
+}
+
+void RecordImportSheet(const char* uploadUrl, int rowsPerChunk)
+{
+    g_calls.push_back(std::string("importSheet|") + uploadUrl + "|" + std::to_string(rowsPerChunk));
+}
+
+QByteArray Ansi(const QString& text)
+{
+    return QByteArray::fromStdString(CodePage::Utf8ToAnsi(text.toStdString()));
+}
+
+// Stands where a page view stands: receives what its browser reports.
+class MessageSink : public QWidget {
+public:
+    struct Message {
+        QEvent::Type type;
+        QByteArray text;
+    };
+
+    bool Received(QEvent::Type type, const QByteArray& text) const
+    {
+        for (const Message& m : m_messages)
+            if (m.type == type && m.text == text)
+                return true;
+        return false;
+    }
+
+    int Count(QEvent::Type type) const
+    {
+        int n = 0;
+        for (const Message& m : m_messages)
+            n += m.type == type;
+        return n;
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == WM_PAGE_TITLE || e->type() == WM_PAGE_OPEN_URL || e->type() == WM_PAGE_CLOSE) {
+            m_messages.push_back({e->type(), QByteArray::fromStdString(static_cast<PageMessageEvent*>(e)->Text())});
+            return true;
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    std::vector<Message> m_messages;
+};
+
+} // namespace
+
+class BrowserHostTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pageCallsReachCallbacks_data();
+    void pageCallsReachCallbacks();
+    void callsAfterChannelOpenedReachCallbacks();
+    void scriptFromWorkerThreadRunsInPage();
+    void scriptForGoneBrowserIsDropped_data();
+    void scriptForGoneBrowserIsDropped();
+    void pageRequestsReachView_data();
+    void pageRequestsReachView();
+    void historyFlagsFollowNavigation();
+    void reloadLoadsPageAgain();
+    void browserHoldsHandlerWhileItLives();
+    void printPrintsPageOnChosenPrinter_data();
+    void printPrintsPageOnChosenPrinter();
+
+private:
+    // Writes a page into the test's folder; returns its address as CreateBrowser takes it.
+    std::string WritePage(const QString& name, const QString& head, const QString& body = {});
+    // Creates the browser on the sink and waits until its page has loaded.
+    QPointer<QWebEngineView> OpenPage(const std::string& url);
+    QVariant Evaluate(const QString& script);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MessageSink> m_sink;
+    CefRefPtr<ClientHandler> m_handler;
+};
+
+void BrowserHostTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QCOMPARE(InitializeCef(), 1);
+    CefRegisterPintCallBack(RecordPrintDocument, RecordPrintPage, RecordImportSheet);
+}
+
+void BrowserHostTest::init()
+{
+    g_calls.clear();
+    m_sink = std::make_unique<MessageSink>();
+    m_sink->resize(800, 600);
+    m_sink->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_sink.get()));
+    m_handler = new ClientHandler;
+    m_handler->SetMainHwnd(m_sink.get());
+}
+
+void BrowserHostTest::cleanup()
+{
+    m_handler->CloseAllBrowsers();
+    m_handler = nullptr;
+    m_sink.reset();
+}
+
+std::string BrowserHostTest::WritePage(const QString& name, const QString& head, const QString& body)
+{
+    QFile file(m_dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">%1</head>%2</html>")
+                   .arg(head, body.isEmpty() ? QStringLiteral("<body></body>") : body)
+                   .toUtf8());
+    return QUrl::fromLocalFile(file.fileName()).toEncoded().toStdString();
+}
+
+QPointer<QWebEngineView> BrowserHostTest::OpenPage(const std::string& url)
+{
+    if (CreateBrowser(m_sink.get(), QRect(0, 0, 800, 600), m_handler, url) != 1)
+        return {};
+    QPointer<QWebEngineView> browser = m_handler->GetBrowser();
+    if (!browser)
+        return {};
+    QSignalSpy loaded(browser.data(), &QWebEngineView::loadFinished);
+    if (!loaded.wait(kLoadTimeoutMs) || !loaded.first().first().toBool())
+        return {};
+    return browser;
+}
+
+QVariant BrowserHostTest::Evaluate(const QString& script)
+{
+    auto result = std::make_shared<std::pair<bool, QVariant>>();
+    m_handler->GetBrowser()->page()->runJavaScript(script, [result](const QVariant& value) {
+        *result = {true, value};
+    });
+    if (!QTest::qWaitFor([&] { return result->first; }, kLoadTimeoutMs))
+        return {};
+    return result->second;
+}
+
+void BrowserHostTest::pageCallsReachCallbacks_data()
+{
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QString url = QStringLiteral("http://127.0.0.1:8765/单据/打印.php?id=7&kind=标签");
+    QTest::newRow("document print with Chinese texts")
+        << QStringLiteral("<script>velmo.printDocument('%1', 'LABELPRINTER', 100, 60, '订单-001');</script>").arg(url)
+        << QString() << Ansi(QStringLiteral("printDocument|%1|LABELPRINTER|100|60|订单-001").arg(url));
+
+    // Several KB, with what a script string must escape.
+    QString tag;
+    while (tag.size() < 6000)
+        tag += QStringLiteral("标签'\"\\\r\n%1;").arg(tag.size());
+    const QString tagLiteral = QString::fromUtf8(QJsonDocument(QJsonArray{tag}).toJson(QJsonDocument::Compact));
+    QTest::newRow("document print with a long tag")
+        << QStringLiteral("<script>velmo.printDocument('%1', '面单', -5, 2147483647, %2[0]);</script>")
+               .arg(url, tagLiteral)
+        << QString() << Ansi(QStringLiteral("printDocument|%1|面单|-5|2147483647|%2").arg(url, tag));
+
+    QTest::newRow("numbers given as texts")
+        << QStringLiteral("<script>velmo.printDocument('a.pdf', 'BILLPRINTER', '80', '120', '');</script>")
+        << QString() << QByteArray("printDocument|a.pdf|BILLPRINTER|80|120|");
+
+    QTest::newRow("page print from a page script")
+        << QStringLiteral("<script>velmo.printPage();</script>") << QString() << QByteArray("printPage");
+
+    QTest::newRow("page print from onload")
+        << QString() << QStringLiteral("<body onload=\"window.velmo.printPage()\"></body>")
+        << QByteArray("printPage");
+
+    QTest::newRow("sheet import")
+        << QStringLiteral("<script>velmo.importSheet('http://127.0.0.1:8765/导入.php?t=运单', 500);</script>")
+        << QString() << Ansi(QStringLiteral("importSheet|http://127.0.0.1:8765/导入.php?t=运单|500"));
+}
+
+void BrowserHostTest::pageCallsReachCallbacks()
+{
+    QFETCH(QString, head);
+    QFETCH(QString, body);
+    QFETCH(QByteArray, expected);
+
+    QVERIFY(OpenPage(WritePage(QStringLiteral("calls.html"), head, body)));
+    QTRY_COMPARE_WITH_TIMEOUT(g_calls.size(), std::size_t(1), kLoadTimeoutMs);
+    QCOMPARE(QByteArray::fromStdString(g_calls.front()), expected);
+}
+
+void BrowserHostTest::callsAfterChannelOpenedReachCallbacks()
+{
+    // The first call waits for the channel; once it has arrived, the channel is open and the
+    // following calls go out directly, still in order.
+    QVERIFY(OpenPage(WritePage(QStringLiteral("later.html"), QStringLiteral("<script>velmo.printPage();</script>"))));
+    QTRY_COMPARE_WITH_TIMEOUT(g_calls.size(), std::size_t(1), kLoadTimeoutMs);
+
+    Evaluate(QStringLiteral("velmo.importSheet('http://127.0.0.1/i.php', 3);"
+                            "velmo.printDocument('http://127.0.0.1/d.pdf', 'DOCPRINTER', 210, 297, 'a4');"));
+    QTRY_COMPARE(g_calls.size(), std::size_t(3));
+    QCOMPARE(g_calls[1], std::string("importSheet|http://127.0.0.1/i.php|3"));
+    QCOMPARE(g_calls[2], std::string("printDocument|http://127.0.0.1/d.pdf|DOCPRINTER|210|297|a4"));
+}
+
+void BrowserHostTest::scriptFromWorkerThreadRunsInPage()
+{
+    QPointer<QWebEngineView> browser = OpenPage(WritePage(QStringLiteral("worker.html"), {}));
+    QVERIFY(browser);
+
+    std::thread worker([handler = m_handler] {
+        handler->ExecuteJavaScript(handler->GetBrowser(),
+                                   "document.title = '来自线程'; window.fromWorker = '打印成功';");
+    });
+    worker.join();
+
+    QTRY_VERIFY(m_sink->Received(WM_PAGE_TITLE, Ansi(QStringLiteral("来自线程"))));
+    QCOMPARE(Evaluate(QStringLiteral("window.fromWorker")).toString(), QStringLiteral("打印成功"));
+}
+
+void BrowserHostTest::scriptForGoneBrowserIsDropped_data()
+{
+    QTest::addColumn<bool>("deleteView");
+    QTest::newRow("browser closed") << false;
+    QTest::newRow("view destroyed with its browser") << true;
+}
+
+void BrowserHostTest::scriptForGoneBrowserIsDropped()
+{
+    QFETCH(bool, deleteView);
+    QPointer<QWebEngineView> browser = OpenPage(WritePage(QStringLiteral("gone.html"), {}));
+    QVERIFY(browser);
+
+    // The worker keeps sending while the browser goes away on this thread.
+    std::atomic<int> sent{0};
+    std::atomic<bool> stop{false};
+    std::thread worker([&, handler = m_handler, target = browser] {
+        for (int i = 0; i < 200000 && !stop; ++i) {
+            handler->ExecuteJavaScript(target, "window.n = (window.n || 0) + 1;");
+            ++sent;
+        }
+    });
+    QTRY_VERIFY(sent > 100);
+    if (deleteView)
+        m_sink.reset();
+    else
+        m_handler->CloseAllBrowsers();
+    QTRY_VERIFY(browser.isNull());
+    const int sentWhenGone = sent;
+    QTRY_VERIFY(sent > sentWhenGone + 100 || sent == 200000);
+    stop = true;
+    worker.join();
+    QCoreApplication::processEvents();
+
+    QVERIFY(m_handler->GetBrowser().isNull());
+    m_handler->ExecuteJavaScript(browser, "window.n = 0;");
+    QCoreApplication::processEvents();
+}
+
+void BrowserHostTest::pageRequestsReachView_data()
+{
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("click");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("title") << QStringLiteral("<title>订单列表</title>") << QString() << false << int(WM_PAGE_TITLE)
+                           << Ansi(QStringLiteral("订单列表"));
+    QTest::newRow("window.open")
+        << QStringLiteral("<script>window.open('http://127.0.0.1:8765/单据.php?id=7&sid=ab');</script>") << QString()
+        << false << int(WM_PAGE_OPEN_URL) << QByteArray("http://127.0.0.1:8765/%E5%8D%95%E6%8D%AE.php?id=7&sid=ab");
+    QTest::newRow("link with target _blank clicked")
+        << QStringLiteral("<style>a{position:absolute;left:0;top:0;width:400px;height:200px;display:block}</style>")
+        << QStringLiteral("<body><a href=\"http://127.0.0.1:8765/waybill.php?n=1\" target=\"_blank\">运单</a></body>")
+        << true << int(WM_PAGE_OPEN_URL) << QByteArray("http://127.0.0.1:8765/waybill.php?n=1");
+    QTest::newRow("window.close from a button")
+        << QStringLiteral("<style>button{position:absolute;left:0;top:0;width:400px;height:200px}</style>")
+        << QStringLiteral("<body><button onclick=\"window.close()\">关闭</button></body>") << true
+        << int(WM_PAGE_CLOSE) << QByteArray();
+}
+
+void BrowserHostTest::pageRequestsReachView()
+{
+    QFETCH(QString, head);
+    QFETCH(QString, body);
+    QFETCH(bool, click);
+    QFETCH(int, message);
+    QFETCH(QByteArray, text);
+
+    const qsizetype windowsBefore = QApplication::topLevelWidgets().size();
+    const std::string url = WritePage(QStringLiteral("request.html"), head, body);
+    QPointer<QWebEngineView> browser = OpenPage(url);
+    QVERIFY(browser);
+    if (click) {
+        QTRY_VERIFY(browser->focusProxy());
+        QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
+    }
+
+    const auto type = static_cast<QEvent::Type>(message);
+    QTRY_VERIFY_WITH_TIMEOUT(m_sink->Received(type, text), kLoadTimeoutMs);
+    // The asking page stays where it is, and nothing opens a window of its own.
+    QCOMPARE(browser->url().toEncoded().toStdString(), url);
+    QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+    if (type != WM_PAGE_TITLE)
+        QCOMPARE(m_sink->Count(type), 1);
+}
+
+void BrowserHostTest::historyFlagsFollowNavigation()
+{
+    const std::string first = WritePage(QStringLiteral("first.html"), {});
+    const std::string second = WritePage(QStringLiteral("second.html"), {});
+    QPointer<QWebEngineView> browser = OpenPage(first);
+    QVERIFY(browser);
+    QVERIFY(!m_handler->m_bCanGoBack);
+    QVERIFY(!m_handler->m_bCanGoForward);
+
+    m_handler->LoadUrl(second);
+    QTRY_VERIFY_WITH_TIMEOUT(m_handler->m_bCanGoBack, kLoadTimeoutMs);
+    QVERIFY(!m_handler->m_bCanGoForward);
+
+    m_handler->GoBack();
+    QTRY_COMPARE_WITH_TIMEOUT(browser->url().toEncoded().toStdString(), first, kLoadTimeoutMs);
+    QTRY_VERIFY(m_handler->m_bCanGoForward);
+    QVERIFY(!m_handler->m_bCanGoBack);
+
+    m_handler->GoForward();
+    QTRY_COMPARE_WITH_TIMEOUT(browser->url().toEncoded().toStdString(), second, kLoadTimeoutMs);
+    QTRY_VERIFY(m_handler->m_bCanGoBack);
+    QVERIFY(!m_handler->m_bCanGoForward);
+
+    // A page's own history entries count too.
+    Evaluate(QStringLiteral("history.pushState({}, '', '#step'); history.back();"));
+    QTRY_VERIFY(m_handler->m_bCanGoForward);
+}
+
+void BrowserHostTest::reloadLoadsPageAgain()
+{
+    const QString head = QStringLiteral(
+        "<script>document.title = performance.getEntriesByType('navigation')[0].type;</script>");
+    QVERIFY(OpenPage(WritePage(QStringLiteral("reload.html"), head)));
+    QTRY_VERIFY(m_sink->Received(WM_PAGE_TITLE, "navigate"));
+
+    m_handler->ReLoad();
+    QTRY_VERIFY_WITH_TIMEOUT(m_sink->Received(WM_PAGE_TITLE, "reload"), kLoadTimeoutMs);
+}
+
+void BrowserHostTest::browserHoldsHandlerWhileItLives()
+{
+    QCOMPARE(m_handler->GetRefCt(), 1);
+    QVERIFY(OpenPage(WritePage(QStringLiteral("ref.html"), {})));
+    QCOMPARE(m_handler->GetRefCt(), 2);
+
+    m_handler->CloseAllBrowsers();
+    QVERIFY(m_handler->GetBrowser().isNull());
+    QTRY_COMPARE(m_handler->GetRefCt(), 1);
+}
+
+void BrowserHostTest::printPrintsPageOnChosenPrinter_data()
+{
+    QTest::addColumn<bool>("fromPage");
+    QTest::newRow("client asks") << false;
+    QTest::newRow("page calls window.print") << true;
+}
+
+void BrowserHostTest::printPrintsPageOnChosenPrinter()
+{
+    QFETCH(bool, fromPage);
+    QPointer<QWebEngineView> browser =
+        OpenPage(WritePage(QStringLiteral("print.html"), {}, QStringLiteral("<body><h1>出库单 4711</h1></body>")));
+    QVERIFY(browser);
+
+    if (fromPage)
+        Evaluate(QStringLiteral("window.print();"));
+    else
+        m_handler->Print();
+
+    QPrintDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = browser->findChild<QPrintDialog*>()) && dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("打印"));
+
+    // As a user would: print to a PDF file.
+    const QString output = m_dir.filePath(QStringLiteral("page.pdf"));
+    QFile::remove(output);
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    QVERIFY(printers);
+    const int toFile = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+    QVERIFY(toFile >= 0);
+    printers->setCurrentIndex(toFile);
+    auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    QVERIFY(fileName);
+    fileName->clear();
+    QTest::keyClicks(fileName, output);
+    QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(output).size() > 0, kLoadTimeoutMs);
+    QFile pdf(output);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+}
+
+QTEST_MAIN(BrowserHostTest)
+#include "BrowserHostTest.moc"
