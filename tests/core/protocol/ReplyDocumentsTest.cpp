@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +145,8 @@ struct ReplyCase {
     std::string config;
     std::string menus;
 };
+
+void PrintTo(const ReplyCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<ReplyCase> ReplyCases()
 {
@@ -340,6 +343,8 @@ struct EntryCase {
     bool toolbar = false;
     bool valid = false;
 };
+
+void PrintTo(const EntryCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<EntryCase> EntryCases()
 {
@@ -578,6 +583,8 @@ struct MessagesCase {
     bool readable = true;
     std::vector<MessageFields> items;
 };
+
+void PrintTo(const MessagesCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<MessagesCase> MessagesCases()
 {
