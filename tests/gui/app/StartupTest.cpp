@@ -1,0 +1,145 @@
+// Each case runs in a process of its own (the application object and the configuration
+// store are process-wide), in a fresh working folder and a fresh temporary folder.
+#include "app/VelmoApp.h"
+#include "config/ConfigData.h"
+#include "mainframe/MainFrame.h"
+
+#include <QDir>
+#include <QFile>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Answers the next modal message box as a user would, remembering what it said.
+struct MessageBoxAnswer {
+    QString text;
+    QString title;
+
+    void Arm()
+    {
+        QTimer::singleShot(0, [this] { Answer(); });
+    }
+
+private:
+    void Answer()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(20, [this] { Answer(); });
+            return;
+        }
+        text = box->text();
+        title = box->windowTitle();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    }
+};
+
+QStringList Entries(const QString& path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+public:
+    StartupTest(CVelmoApp& app, QString workDir, QString tempDir)
+        : m_app(app), m_workDir(std::move(workDir)), m_tempDir(std::move(tempDir)) {}
+
+private slots:
+    void updateLockHeldRefusesWithoutCreatingAnything()
+    {
+        QProcess holder;
+        holder.start("flock", {"-x", CVelmoApp::UpdateLockPath(), "-c", "echo held; sleep 60"});
+        QVERIFY(holder.waitForReadyRead(5000));
+        const QStringList tempBefore = Entries(m_tempDir);
+
+        MessageBoxAnswer answer;
+        answer.Arm();
+        QVERIFY(!m_app.InitInstance());
+
+        QCOMPARE(answer.text, QString::fromUtf8("客户程序正在更新！"));
+        QCOMPARE(answer.title, QString("Brenvik"));
+        QVERIFY(Entries(m_workDir).isEmpty());
+        QCOMPARE(Entries(m_tempDir), tempBefore);
+        holder.kill();
+        holder.waitForFinished();
+    }
+
+    void firstStartCreatesWorkingFolders()
+    {
+        QVERIFY(m_app.InitInstance());
+        QCOMPARE(Entries(m_workDir), (QStringList{"Update", "bgImg", "download", "ico", "log"}));
+        QVERIFY(QDir(m_tempDir + "/pdfdownload").exists());
+        QVERIFY(m_app.MainFrame());
+        QTRY_VERIFY(m_app.MainFrame()->isVisible());
+        QVERIFY(m_app.MainFrame()->windowState() & Qt::WindowMaximized);
+        QCOMPARE(m_app.MainFrame()->property("Brenvik").toInt(), 0x1111);
+        QCOMPARE(CConfigData::GetInstance()->GetLocalVersion(), CVelmoApp::VersionText().toStdString());
+        QCOMPARE(CConfigData::GetInstance()->GetInterfaceUrl(), std::string("http://127.0.0.1:8765/cbs/interface.php"));
+        m_app.MainFrame()->close();
+    }
+
+    void storedVersionAndServerWin()
+    {
+        QFile config(m_workDir + "/VelmoConfig.cfg");
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("[ConfigData]\r\nLocalVersion=3.5.7\r\n[ServerUrlInfo]\r\nServerUrl = erp.example.com:8080\r\n");
+        config.close();
+
+        QVERIFY(m_app.InitInstance());
+        QCOMPARE(CConfigData::GetInstance()->GetLocalVersion(), std::string("3.5.7"));
+        QCOMPARE(CConfigData::GetInstance()->GetInterfaceUrl(), std::string("http://erp.example.com:8080/cbs/interface.php"));
+        m_app.MainFrame()->close();
+    }
+
+    void secondStartHandsOverToTheFirst()
+    {
+        QVERIFY(m_app.InitInstance());
+        CMainFrame* frame = m_app.MainFrame();
+        QTRY_VERIFY(frame->isVisible());
+        frame->showMinimized();
+        QTRY_VERIFY(frame->isMinimized());
+
+        QProcess second;
+        second.setWorkingDirectory(m_workDir);
+        second.start(VELMO_BINARY_DIR "/src/app/velmo", {});
+        QVERIFY(second.waitForStarted());
+        // The first instance must keep serving events while the second one talks to it.
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY(!frame->isMinimized());
+        QVERIFY(frame->isVisible());
+        frame->close();
+    }
+
+private:
+    CVelmoApp& m_app;
+    QString m_workDir;
+    QString m_tempDir;
+};
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir work;
+    QTemporaryDir temp;
+    if (!work.isValid() || !temp.isValid())
+        return 2;
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    // A user name of its own, so a client running on this machine is never found.
+    qputenv("USER", QByteArray("velmo-test-") + QByteArray::number(QCoreApplication::applicationPid()));
+    QDir::setCurrent(work.path());
+
+    CVelmoApp app(argc, argv);
+    StartupTest test(app, work.path(), temp.path());
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "StartupTest.moc"
