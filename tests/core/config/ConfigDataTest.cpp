@@ -177,8 +177,8 @@ TEST_F(ConfigDataTest, SavePrintersSkipsNullAndClearsEmpty)
 
 struct SetterCase {
     const char* name;
-    void (CConfigData::*set)(const char*);
-    const std::string (CConfigData::*get)() const;
+    void (*set)(CConfigData&, const char*);
+    std::string (*get)(const CConfigData&);
     bool storesEmpty;
 };
 
@@ -192,20 +192,20 @@ class ConfigDataSetter : public ConfigDataTest, public ::testing::WithParamInter
 TEST_P(ConfigDataSetter, IgnoresNullAndEmptyAsTheFieldDemands)
 {
     const SetterCase& c = GetParam();
-    (m_config.*c.set)("value");
-    (m_config.*c.set)(nullptr);
-    EXPECT_EQ((m_config.*c.get)(), "value");
-    (m_config.*c.set)("");
-    EXPECT_EQ((m_config.*c.get)(), c.storesEmpty ? "" : "value");
+    c.set(m_config, "value");
+    c.set(m_config, nullptr);
+    EXPECT_EQ(c.get(m_config), "value");
+    c.set(m_config, "");
+    EXPECT_EQ(c.get(m_config), c.storesEmpty ? "" : "value");
 }
 
 INSTANTIATE_TEST_SUITE_P(Public, ConfigDataSetter,
     ::testing::Values(
-        SetterCase{"MainUrl", &CConfigData::SetMainUrl, &CConfigData::GetMainUrl, true},
-        SetterCase{"QueryUrl", &CConfigData::SetQueryUrl, &CConfigData::GetQueryUrl, false},
-        SetterCase{"LabelUrl", &CConfigData::SetLabelUrl, &CConfigData::GetLabelUrl, false},
-        SetterCase{"InterfaceUrl", &CConfigData::SetInterfaceUrl, &CConfigData::GetInterfaceUrl, false},
-        SetterCase{"InterfaceName", &CConfigData::SetInterfaceName, &CConfigData::GetInterfaceName, false}),
+        SetterCase{"MainUrl", [](CConfigData& c, const char* v) { c.SetMainUrl(v); }, [](const CConfigData& c) { return c.GetMainUrl(); }, true},
+        SetterCase{"QueryUrl", [](CConfigData& c, const char* v) { c.SetQueryUrl(v); }, [](const CConfigData& c) { return c.GetQueryUrl(); }, false},
+        SetterCase{"LabelUrl", [](CConfigData& c, const char* v) { c.SetLabelUrl(v); }, [](const CConfigData& c) { return c.GetLabelUrl(); }, false},
+        SetterCase{"InterfaceUrl", [](CConfigData& c, const char* v) { c.SetInterfaceUrl(v); }, [](const CConfigData& c) { return c.GetInterfaceUrl(); }, false},
+        SetterCase{"InterfaceName", [](CConfigData& c, const char* v) { c.SetInterfaceName(v); }, [](const CConfigData& c) { return c.GetInterfaceName(); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigDataTest, InitPathsBuildsTheWorkingFolders)
