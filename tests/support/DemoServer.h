@@ -11,6 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -44,14 +45,24 @@ public:
         std::filesystem::create_directories(m_folder);
         const std::string portFile = (m_folder / "port").string();
 
-        // -B: no bytecode files written into the source tree.
-        std::vector<std::string> arguments = {FindPython(), "-B", std::string(VELMO_SOURCE_DIR) + "/tools/demo-server/server.py",
+        std::vector<std::string> arguments = {FindPython(), std::string(VELMO_SOURCE_DIR) + "/tools/demo-server/server.py",
                                               "--port", "0", "--port-file", portFile};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
+        // Compiled modules go to a shared cache outside the source tree.
+        std::vector<std::string> environment = {"PYTHONPYCACHEPREFIX="
+                                                + (std::filesystem::temp_directory_path() / "velmo-demo-pycache").string()};
+        for (char** variable = environ; *variable; ++variable) {
+            if (std::string_view(*variable).rfind("PYTHONPYCACHEPREFIX=", 0) != 0)
+                environment.emplace_back(*variable);
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
 
         const pid_t parent = getpid();
         m_pid = fork();
@@ -62,7 +73,7 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent)
                 _exit(127);
-            execv(argv[0], argv.data());
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
 
