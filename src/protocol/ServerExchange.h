@@ -27,7 +27,7 @@ public:
     // "user.login": stored session id (empty at a first login), device identity, client
     // version, account (ANSI) and password (ANSI).
     static Result Login(const std::string& account, const std::string& password);
-    // "user.active": the stored session id.
+    // "user.active": the stored session id. Scrambles nothing, so it needs no scrambling settings.
     static Result KeepAlive();
 
 private:
