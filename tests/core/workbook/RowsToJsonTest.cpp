@@ -1,0 +1,250 @@
+#include "BiffRecords.h"
+#include "SstWriter.h"
+#include "TestWorkbook.h"
+
+#include "platform/CodePage.h"
+#include "services/workbook/CellText.h"
+#include "services/workbook/RowsToJson.h"
+#include "services/workbook/Workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// A workbook whose first sheet has the given records, shared strings and name.
+class SheetFixture {
+public:
+    SheetFixture(const std::string& records, const CSstWriter& strings = CSstWriter(),
+                 std::u16string name = u"Sheet1", bool wideName = false)
+    {
+        const std::string stream = BuildWorkbookStream(strings.Records(), {{name, wideName, records},
+                                                                            {u"Other", false, Biff::Rk(0, 0, 2)}});
+        EXPECT_TRUE(m_workbook.LoadFromMemory(BuildWorkbookFile(stream).bytes)) << m_workbook.Error();
+        m_sheet = wideName ? m_workbook.GetSheet(std::u16string_view(name))
+                           : m_workbook.GetSheet(std::string(name.begin(), name.end()));
+        EXPECT_NE(m_sheet, nullptr) << m_workbook.Error();
+    }
+
+    const CSheet* Sheet() const { return m_sheet; }
+
+    // The JSON text of rows first..end-1, in UTF-8.
+    std::string Json(std::size_t first, std::size_t end) const
+    {
+        std::ostringstream out;
+        EXPECT_TRUE(RowsToJson(out, m_sheet, first, end));
+        return CodePage::AnsiToUtf8(out.str());
+    }
+
+private:
+    CWorkbook m_workbook;
+    const CSheet* m_sheet = nullptr;
+};
+
+std::string Heading(std::uint16_t column, std::u16string_view text, bool wide = false)
+{
+    return Biff::Label(0, column, text, wide);
+}
+
+TEST(RowsToJson, WritesTheLayoutWithTabsAndLineFeeds)
+{
+    const SheetFixture fixture(Heading(0, u"name") + Heading(1, u"qty") + Biff::Label(3, 0, u"x", false)
+                               + Biff::Rk(3, 1, Biff::RkInteger(1)) + Biff::Label(4, 0, u"y", false)
+                               + Biff::Rk(4, 1, Biff::RkInteger(250, true)));
+    EXPECT_EQ(fixture.Json(3, 5),
+              "[\n"
+              "\t{\n"
+              "\t\t\"rownum\" : \"4\",\n"
+              "\t\t\"name\" : \"x\",\n"
+              "\t\t\"qty\" : \"1\"\n"
+              "\t},\n"
+              "\t{\n"
+              "\t\t\"rownum\" : \"5\",\n"
+              "\t\t\"name\" : \"y\",\n"
+              "\t\t\"qty\" : \"2.50\"\n"
+              "\t}\n"
+              "]");
+}
+
+TEST(RowsToJson, AnEmptyRangeGivesAnEmptyArray)
+{
+    const SheetFixture fixture(Heading(0, u"name") + Biff::Label(3, 0, u"x", false));
+    EXPECT_EQ(fixture.Json(3, 3), "[]");
+    EXPECT_EQ(fixture.Json(5, 3), "[]");
+}
+
+TEST(RowsToJson, WithoutASheetWritesNothing)
+{
+    std::ostringstream out;
+    EXPECT_FALSE(RowsToJson(out, nullptr, 3, 10));
+    EXPECT_TRUE(out.str().empty());
+}
+
+// ---- value texts ----
+
+struct ValueCase {
+    const char* name;
+    std::string record; // a cell at row 3, column 0
+    std::string text;
+};
+
+class RowsToJsonValue : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(RowsToJsonValue, IsTheTextTheServerExpects)
+{
+    CSstWriter strings;
+    strings.Add(u"caf\u00E9", false);
+    strings.Add(u"上海", true);
+    const SheetFixture fixture(Heading(0, u"v") + GetParam().record + Biff::Rk(3, 1, 2), strings);
+    EXPECT_EQ(fixture.Json(3, 4), "[\n\t{\n\t\t\"rownum\" : \"4\",\n\t\t\"v\" : \"" + GetParam().text + "\"\n\t}\n]");
+}
+
+const std::string kShrFmla = Biff::Record(0x04BC, std::string(10, '\0'));
+
+INSTANTIATE_TEST_SUITE_P(Cells, RowsToJsonValue,
+    ::testing::Values(
+        ValueCase{"Integer", Biff::Rk(3, 0, Biff::RkInteger(7)), "7"},
+        ValueCase{"NegativeInteger", Biff::Rk(3, 0, Biff::RkInteger(-12)), "-12"},
+        ValueCase{"IntegerInHundredths", Biff::Rk(3, 0, Biff::RkInteger(250, true)), "2.50"},
+        ValueCase{"NegativeHundredths", Biff::Rk(3, 0, Biff::RkInteger(-1, true)), "-0.01"},
+        ValueCase{"FloatingRk", Biff::Rk(3, 0, Biff::RkDouble(2.5)), "2.50"},
+        ValueCase{"WholeNumber", Biff::Number(3, 0, 3.0), "3.00"},
+        ValueCase{"Number", Biff::Number(3, 0, 1234.5678), "1234.57"},
+        ValueCase{"LargeNumberWithoutExponent", Biff::Number(3, 0, 1e20), "100000000000000000000.00"},
+        ValueCase{"Date", Biff::Number(3, 0, 45292.75), "45292.75"},
+        ValueCase{"BooleanTrue", Biff::BoolErr(3, 0, 1, false), "1"},
+        ValueCase{"BooleanFalse", Biff::BoolErr(3, 0, 0, false), "0"},
+        ValueCase{"ErrorCode", Biff::BoolErr(3, 0, 0x07, true), "7"},
+        ValueCase{"SharedText8Bit", Biff::LabelSst(3, 0, 0), "café"},
+        ValueCase{"SharedText16Bit", Biff::LabelSst(3, 0, 1), "上海"},
+        ValueCase{"InlineText", Biff::Label(3, 0, u"inline 文本", true), "inline 文本"},
+        ValueCase{"FormulaNumber", Biff::FormulaNumber(3, 0, 3.14159), "3.14"},
+        ValueCase{"FormulaText", Biff::FormulaSpecial(3, 0, 0) + kShrFmla + Biff::String(u"合计", true), "合计"},
+        ValueCase{"FormulaBoolean", Biff::FormulaSpecial(3, 0, 1, 1), "1"},
+        ValueCase{"FormulaEmptyText", Biff::FormulaSpecial(3, 0, 3), ""},
+        ValueCase{"Blank", Biff::Blank(3, 0), ""},
+        ValueCase{"NoRecord", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RowsToJsonValue, NumbersReadAsPrintfWritesThemWithTwoDecimals)
+{
+    std::vector<double> values = {0.0, -0.0, 0.125, 0.375, 2.675, 1.005, -0.004, 0.005, 0.015, 0.025, 5e-324,
+                                  std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> magnitude(-12.0, 12.0);
+    for (int i = 0; i < 2000; ++i)
+        values.push_back((i % 2 ? -1 : 1) * std::pow(10.0, magnitude(random)));
+    for (double value : values) {
+        std::string ours;
+        AppendCellText(ours, CCell(CellKind::Number, CellKind::None, 0, value, {}));
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%.2f", value);
+        ASSERT_EQ(ours, expected) << value;
+    }
+}
+
+// ---- headings ----
+
+struct HeadingCase {
+    const char* name;
+    std::string records;
+    std::string members; // the first data row's members after "rownum", or in its place
+    std::u16string sheetName = u"Sheet1";
+    bool wideName = false;
+};
+
+class RowsToJsonHeadings : public ::testing::TestWithParam<HeadingCase> {};
+
+TEST_P(RowsToJsonHeadings, NameTheMembers)
+{
+    const HeadingCase& c = GetParam();
+    const SheetFixture fixture(c.records, CSstWriter(), c.sheetName, c.wideName);
+    EXPECT_EQ(fixture.Json(3, 4), "[\n\t{\n" + c.members + "\n\t}\n]");
+}
+
+const std::string kRow = Biff::Rk(3, 0, Biff::RkInteger(10)) + Biff::Rk(3, 1, Biff::RkInteger(11))
+    + Biff::Rk(3, 2, Biff::RkInteger(12));
+
+INSTANTIATE_TEST_SUITE_P(Sheets, RowsToJsonHeadings,
+    ::testing::Values(
+        HeadingCase{"ColumnWithoutHeadingIsLeftOut", Heading(0, u"a") + Heading(2, u"c") + kRow,
+                    "\t\t\"rownum\" : \"4\",\n\t\t\"a\" : \"10\",\n\t\t\"c\" : \"12\""},
+        HeadingCase{"EmptyHeadingIsLeftOut", Heading(0, u"a") + Heading(1, u"") + Heading(2, u"c") + kRow,
+                    "\t\t\"rownum\" : \"4\",\n\t\t\"a\" : \"10\",\n\t\t\"c\" : \"12\""},
+        HeadingCase{"SameHeadingTwiceKeepsThePlaceOfTheFirstAndTheValueOfTheLast",
+                    Heading(0, u"a") + Heading(1, u"b") + Heading(2, u"a") + kRow,
+                    "\t\t\"rownum\" : \"4\",\n\t\t\"a\" : \"12\",\n\t\t\"b\" : \"11\""},
+        HeadingCase{"RownumHeadingTakesOverTheRowNumber", Heading(0, u"a") + Heading(1, u"rownum") + kRow,
+                    "\t\t\"rownum\" : \"11\",\n\t\t\"a\" : \"10\""},
+        HeadingCase{"EmptyDataCellGivesAnEmptyValue", Heading(0, u"a") + Heading(5, u"f") + kRow,
+                    "\t\t\"rownum\" : \"4\",\n\t\t\"a\" : \"10\",\n\t\t\"f\" : \"\""},
+        HeadingCase{"NumberHeadingIsLeftOut", Heading(0, u"a") + Biff::Number(0, 1, 5.0) + kRow,
+                    "\t\t\"rownum\" : \"4\",\n\t\t\"a\" : \"10\""},
+        HeadingCase{"FormulaHeadingIsLeftOut",
+                    Heading(0, u"a") + Biff::FormulaSpecial(0, 1, 0) + Biff::String(u"b", false) + kRow,
+                    "\t\t\"rownum\" : \"4\",\n\t\t\"a\" : \"10\""},
+        HeadingCase{"SixteenBitHeadingsOnASheetWithAnEightBitName",
+                    Heading(0, u"编号", true) + Heading(1, u"qty") + kRow,
+                    "\t\t\"rownum\" : \"4\",\n\t\t\"编号\" : \"10\",\n\t\t\"qty\" : \"11\""},
+        HeadingCase{"EightBitHeadingsOnASheetWithASixteenBitName",
+                    Heading(0, u"编号", true) + Heading(1, u"qty") + kRow,
+                    "\t\t\"rownum\" : \"4\",\n\t\t\"编号\" : \"10\",\n\t\t\"qty\" : \"11\"", u"数据", true},
+        HeadingCase{"HeadingIsEscaped", Heading(0, u"say \"hi\"") + kRow,
+                    "\t\t\"rownum\" : \"4\",\n\t\t\"say \\\"hi\\\"\" : \"10\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RowsToJsonHeadings, SharedStringHeadingsOfBothWidthsAreUsed)
+{
+    CSstWriter strings;
+    strings.Add(u"收件人", true);
+    strings.Add(u"phone", false);
+    const SheetFixture fixture(Biff::LabelSst(0, 0, 0) + Biff::LabelSst(0, 1, 1) + Biff::LabelSst(3, 0, 0)
+                                   + Biff::Rk(3, 1, Biff::RkInteger(5)),
+                               strings);
+    EXPECT_EQ(fixture.Json(3, 4), "[\n\t{\n\t\t\"rownum\" : \"4\",\n\t\t\"收件人\" : \"收件人\",\n\t\t\"phone\" : \"5\"\n\t}\n]");
+}
+
+// ---- escapes ----
+
+TEST(RowsToJson, EscapesWholeCharactersOnly)
+{
+    // 乗 is 0x81 0x5C: its second byte is a backslash that must stay as it is.
+    const SheetFixture fixture(Heading(0, u"t") + Biff::Label(3, 0, u"a\"b\\c\td\ne\rf\bg\fh\x01i乗j", true));
+    std::ostringstream out;
+    ASSERT_TRUE(RowsToJson(out, fixture.Sheet(), 3, 4));
+    EXPECT_EQ(out.str(), "[\n\t{\n\t\t\"rownum\" : \"4\",\n\t\t\"t\" : \"a\\\"b\\\\c\\td\\ne\\rf\\bg\\fh\x01i\x81\x5Cj\"\n\t}\n]");
+}
+
+// ---- rows past the last a workbook can have ----
+
+TEST(RowsToJson, RowsPastTheLastHaveOnlyTheirRowNumber)
+{
+    const SheetFixture fixture(Heading(0, u"a") + Heading(1, u"rownum") + Biff::Rk(65535, 0, Biff::RkInteger(1))
+                               + Biff::Rk(65535, 1, Biff::RkInteger(99)));
+    EXPECT_EQ(fixture.Json(65535, 65537),
+              "[\n\t{\n\t\t\"rownum\" : \"99\",\n\t\t\"a\" : \"1\"\n\t},\n\t{\n\t\t\"rownum\" : \"65537\"\n\t}\n]");
+}
+
+TEST(RowsToJson, ManyRowsMakeOneTextInOrder)
+{
+    std::string records = Heading(0, u"n") + Heading(1, u"名称", true);
+    for (std::uint16_t row = 3; row < 20000; ++row)
+        records += Biff::Rk(row, 0, Biff::RkInteger(row)) + Biff::Label(row, 1, u"名称", true);
+    const SheetFixture fixture(records);
+    const std::string json = fixture.Json(3, 20000);
+    std::string expected = "[";
+    for (int row = 3; row < 20000; ++row)
+        expected += std::string(row == 3 ? "\n" : ",\n") + "\t{\n\t\t\"rownum\" : \"" + std::to_string(row + 1)
+            + "\",\n\t\t\"n\" : \"" + std::to_string(row) + "\",\n\t\t\"名称\" : \"名称\"\n\t}";
+    EXPECT_EQ(json, expected + "\n]");
+}
+
+} // namespace
