@@ -63,9 +63,9 @@ std::string ToUtf8Document(std::string_view gbk)
             std::size_t length = 1;
             if (unit >= 0) {
                 length = 6;
-                if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedUnit(gbk, pos + 6)))
+                if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedUnit(gbk, pos + 6))) {
                     length = 12;
-                else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+                } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
                     out += CodePage::kDefaultChar;
                     pos += length;
                     continue;
@@ -93,12 +93,12 @@ class DocumentBuilder : public nlohmann::json_sax<Json> {
 public:
     explicit DocumentBuilder(Json& root) : m_root(root) {}
 
-    bool null() override { return Add(nullptr) != nullptr; }
-    bool boolean(bool value) override { return Add(value) != nullptr; }
-    bool number_integer(number_integer_t value) override { return Add(value) != nullptr; }
-    bool number_unsigned(number_unsigned_t value) override { return Add(value) != nullptr; }
-    bool number_float(number_float_t value, const string_t&) override { return Add(value) != nullptr; }
-    bool string(string_t& value) override { return Add(std::move(value)) != nullptr; }
+    bool null() override { return Add(nullptr); }
+    bool boolean(bool value) override { return Add(value); }
+    bool number_integer(number_integer_t value) override { return Add(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Add(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Add(value); }
+    bool string(string_t& value) override { return Add(std::move(value)); }
     bool binary(binary_t&) override { return false; }
 
     bool start_object(std::size_t) override
@@ -112,7 +112,7 @@ public:
     bool key(string_t& name) override
     {
         if (!m_names.back().insert(name).second)
-            return false;
+            return false; // named twice in one object
         m_key = std::move(name);
         return true;
     }
@@ -139,28 +139,29 @@ private:
     {
         if (m_open.size() >= kMaxNesting)
             return false;
-        m_open.push_back(Add(Json(type)));
+        Add(Json(type));
         return true;
     }
 
-    // Places value in the innermost open container. Pointers to open containers stay
-    // valid: a container only grows while none of its children is open.
+    // Places value in the innermost open container, and a container just placed on the
+    // open ones. Pointers to open containers stay valid: a container only grows while
+    // none of its children is open.
     template <typename Value>
-    Json* Add(Value&& value)
+    bool Add(Value&& value)
     {
+        Json* placed = &m_root;
         if (m_open.empty()) {
             m_root = Json(std::forward<Value>(value));
-            return &m_root;
-        }
-        Json& parent = *m_open.back();
-        if (parent.is_array()) {
+        } else if (Json& parent = *m_open.back(); parent.is_array()) {
             auto& elements = parent.get_ref<Json::array_t&>();
-            elements.emplace_back(std::forward<Value>(value));
-            return &elements.back();
+            placed = &elements.emplace_back(std::forward<Value>(value));
+        } else {
+            auto& members = parent.get_ref<Json::object_t&>();
+            placed = &members.emplace_back(std::move(m_key), std::forward<Value>(value)).second;
         }
-        auto& members = parent.get_ref<Json::object_t&>();
-        members.emplace_back(std::move(m_key), std::forward<Value>(value));
-        return &members.back().second;
+        if (placed->is_structured())
+            m_open.push_back(placed);
+        return true;
     }
 
     Json& m_root;
