@@ -29,6 +29,9 @@ def parse_arguments(argv):
     parser.add_argument("--pulse", default="60", help="keep-alive interval in seconds sent at login")
     parser.add_argument("--bgimg", default="login-blue.png", help="login background picture name ('' for none)")
     parser.add_argument("--no-welcome", action="store_true", help="queue no welcome notice at login")
+    parser.add_argument("--menu-entries", type=int, default=0,
+                        help="send a generated menu tree of N entries, each with icons of its own")
+    parser.add_argument("--icon-latency", type=float, default=0.0, help="seconds to wait before each icon answer")
     parser.add_argument("--verbose", action="store_true", help="log every request to stderr")
     arguments = parser.parse_args(argv)
     if not is_loopback(arguments.host):
@@ -58,7 +61,8 @@ def main(argv=None):
 
     behaviour = Behaviour(refuse_login=arguments.refuse_login, delay=arguments.delay, not_json=arguments.not_json,
                           http_error=arguments.http_error, server_version=arguments.server_version,
-                          pulse=arguments.pulse, bgimg=arguments.bgimg, welcome=not arguments.no_welcome)
+                          pulse=arguments.pulse, bgimg=arguments.bgimg, welcome=not arguments.no_welcome,
+                          menu_entries=arguments.menu_entries, icon_latency=arguments.icon_latency)
     server = DemoServer((arguments.host, arguments.port), ServerState(settings, behaviour), arguments.verbose)
     port = server.server_address[1]
     if arguments.port_file:

@@ -27,6 +27,8 @@ FIELD_TYPES = {
     "pulse": (str,),
     "bgimg": (str,),
     "welcome": (bool,),
+    "menu_entries": (int,),
+    "icon_latency": (int, float),
 }
 assert set(FIELD_TYPES) == {f.name for f in dataclasses.fields(Behaviour)}
 

@@ -6,7 +6,7 @@ import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
-from . import images, pages
+from . import images, load, pages
 from .control import Control
 from .interface import Interface, encode
 
@@ -96,6 +96,8 @@ class Handler(BaseHTTPRequestHandler):
             page = pages.function_page(query.get("name", ""), sid)
             if page is not None:
                 return 200, html, page
+        if path.startswith("/ico/"):
+            load.pause_before_icon(self.server.state.behaviour)
         picture = self._picture(path)
         if picture is not None:
             return picture

@@ -4,7 +4,7 @@ and "user.active", answered with UTF-8 JSON reply documents."""
 import json
 import re
 
-from . import documents
+from . import documents, load
 from .forms import first_values, parse_form
 from .scramble import ScrambleError, unscramble
 
@@ -86,7 +86,7 @@ class Interface:
             "remark": "登录成功",
             "messages": [],
             "config": documents.server_config(base, behaviour.pulse),
-            "menus": documents.menu_tree(base),
+            "menus": load.menu_tree(base, behaviour),
         }
 
     def _active(self, fields, base):
