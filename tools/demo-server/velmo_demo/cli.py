@@ -28,6 +28,8 @@ def parse_arguments(argv):
     parser.add_argument("--server-version", help="client version to offer (default: the client's own)")
     parser.add_argument("--pulse", default="60", help="keep-alive interval in seconds sent at login")
     parser.add_argument("--bgimg", default="login-blue.png", help="login background picture name ('' for none)")
+    parser.add_argument("--packages-dir", metavar="DIR", help="serve update packages (and their .sig) from DIR")
+    parser.add_argument("--package", metavar="NAME", help="update package that the version notice names")
     parser.add_argument("--no-welcome", action="store_true", help="queue no welcome notice at login")
     parser.add_argument("--menu-entries", type=int, default=0,
                         help="send a generated menu tree of N entries, each with icons of its own")
@@ -62,8 +64,10 @@ def main(argv=None):
     behaviour = Behaviour(refuse_login=arguments.refuse_login, delay=arguments.delay, not_json=arguments.not_json,
                           http_error=arguments.http_error, server_version=arguments.server_version,
                           pulse=arguments.pulse, bgimg=arguments.bgimg, welcome=not arguments.no_welcome,
-                          menu_entries=arguments.menu_entries, icon_latency=arguments.icon_latency)
-    server = DemoServer((arguments.host, arguments.port), ServerState(settings, behaviour), arguments.verbose)
+                          menu_entries=arguments.menu_entries, icon_latency=arguments.icon_latency,
+                          package=arguments.package)
+    server = DemoServer((arguments.host, arguments.port), ServerState(settings, behaviour), arguments.verbose,
+                        arguments.packages_dir)
     port = server.server_address[1]
     if arguments.port_file:
         temporary = arguments.port_file + ".tmp"

@@ -27,6 +27,7 @@ FIELD_TYPES = {
     "pulse": (str,),
     "bgimg": (str,),
     "welcome": (bool,),
+    "package": (str, type(None)),
     "menu_entries": (int,),
     "icon_latency": (int, float),
 }

@@ -1,5 +1,7 @@
 """The reply documents of the interface: menu tree, settings, notices, version notice."""
 
+from . import packages
+
 
 def _command(base, menu_id, title, page, icon=None, toolbar_title=None, **extra):
     entry = {
@@ -94,9 +96,9 @@ def welcome_notice(base, account):
     }
 
 
-def version_notice(base, number):
+def version_notice(base, number, package=None):
     return {
         "number": number,
-        "url": base + "/update/VelmoSetup-%s.exe" % number,
+        "url": packages.package_url(base, package, number),
         "content": "演示后台的客户端版本 %s。" % number,
     }

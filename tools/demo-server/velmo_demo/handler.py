@@ -9,6 +9,7 @@ from urllib.parse import parse_qs, urlsplit
 from . import images, load, pages
 from .control import Control
 from .interface import Interface, encode
+from .packages import Packages
 
 INTERFACE_PATH = "/cbs/interface.php"
 ICON = re.compile(r"/ico/([a-z_]+)(16|24|32|48)\.(png|ico)")
@@ -19,8 +20,9 @@ BACKGROUND_SIZE = (483, 270)
 class DemoServer(ThreadingHTTPServer):
     daemon_threads = True
 
-    def __init__(self, address, state, verbose=False):
+    def __init__(self, address, state, verbose=False, packages_dir=None):
         super().__init__(address, Handler)
+        self.packages = Packages(packages_dir)
         self.state = state
         self.verbose = verbose
         self.interface = Interface(state)
@@ -98,6 +100,9 @@ class Handler(BaseHTTPRequestHandler):
                 return 200, html, page
         if path.startswith("/ico/"):
             load.pause_before_icon(self.server.state.behaviour)
+        package = self.server.packages.answer(path)
+        if package is not None:
+            return package
         picture = self._picture(path)
         if picture is not None:
             return picture

@@ -61,7 +61,7 @@ class Interface:
             "sid": "",
             "remark": "",
             "bgimg": base + "/bgimg/" + behaviour.bgimg if behaviour.bgimg else "",
-            "cbsvers": documents.version_notice(base, number),
+            "cbsvers": documents.version_notice(base, number, behaviour.package),
         }
 
     def _login(self, fields, base):

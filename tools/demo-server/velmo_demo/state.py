@@ -16,6 +16,7 @@ class Behaviour:
     pulse: str = "60"              # keep-alive interval, seconds, as the login reply sends it
     bgimg: str = "login-blue.png"  # login background picture; "" sends an empty address
     welcome: bool = True           # queue a welcome notice at every login
+    package: str = None            # update package the version notice names; None: after the version
     menu_entries: int = 0          # > 0: a generated menu tree of this many entries (load.py)
     icon_latency: float = 0.0      # seconds to wait before each icon answer
 

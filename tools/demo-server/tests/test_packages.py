@@ -1,0 +1,71 @@
+import json
+import os
+import tempfile
+import threading
+import unittest
+import urllib.error
+import urllib.request
+
+from tests.client_side import percent, scramble
+from velmo_demo import settings as demo_settings
+from velmo_demo.handler import DemoServer
+from velmo_demo.packages import Packages
+from velmo_demo.state import ServerState
+
+
+class PackagesTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.TemporaryDirectory()
+        self.folder = os.path.join(self.root.name, "packages")
+        os.mkdir(self.folder)
+        for name, content in (("packages/setup.sh", b"#!/bin/sh\n"), ("packages/setup.sh.sig", b"\x01\x02"),
+                              ("outside", b"secret")):
+            with open(os.path.join(self.root.name, name), "wb") as stream:
+                stream.write(content)
+        self.settings = demo_settings.load()
+        self.server = DemoServer(("127.0.0.1", 0), ServerState(self.settings), packages_dir=self.folder)
+        self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True)
+        self.thread.start()
+        self.base = "http://127.0.0.1:%d" % self.server.server_address[1]
+
+    def tearDown(self):
+        self.server.shutdown()
+        self.server.server_close()
+        self.thread.join()
+        self.root.cleanup()
+
+    def fetch(self, path, body=None):
+        try:
+            with urllib.request.urlopen(self.base + path, data=body, timeout=10) as answer:
+                return answer.status, answer.headers.get_content_type(), answer.read()
+        except urllib.error.HTTPError as error:
+            return error.code, error.headers.get_content_type(), error.read()
+
+    def version_body(self):
+        devid = percent(scramble(b"0F8BFBFF000906EA0000000000000000", self.settings.scramble_key,
+                                 self.settings.scramble_alphabet, 3))
+        return ("style=json&func=global.version&devid=%s&cbsvers=1.17.10120" % devid).encode("ascii")
+
+    def test_package_and_signature_served_by_get_and_post(self):
+        for body in (None, b""):
+            self.assertEqual(self.fetch("/update/setup.sh", body)[::2], (200, b"#!/bin/sh\n"))
+            self.assertEqual(self.fetch("/update/setup.sh.sig", body)[::2], (200, b"\x01\x02"))
+
+    def test_missing_or_outside_names_are_not_found(self):
+        for path in ("/update/other.sh", "/update/..%2Foutside", "/update/../outside", "/update/.hidden",
+                     "/update/"):
+            self.assertEqual(self.fetch(path)[0], 404, path)
+
+    def test_version_notice_names_the_package(self):
+        status, _, answer = self.fetch("/control", json.dumps({"server_version": "1.17.10121",
+                                                               "package": "setup.sh"}).encode("utf-8"))
+        self.assertEqual(status, 200, answer)
+        reply = json.loads(self.fetch("/cbs/interface.php", self.version_body())[2].decode("utf-8"))
+        self.assertEqual(reply["cbsvers"]["url"], self.base + "/update/setup.sh")
+        self.fetch("/control", json.dumps({"package": None}).encode("utf-8"))
+        reply = json.loads(self.fetch("/cbs/interface.php", self.version_body())[2].decode("utf-8"))
+        self.assertEqual(reply["cbsvers"]["url"], self.base + "/update/VelmoSetup-1.17.10121.exe")
+
+    def test_no_folder_serves_nothing(self):
+        self.assertEqual(Packages(None).answer("/update/setup.sh")[0], 404)
+        self.assertIsNone(Packages(self.folder).answer("/bgimg/setup.sh"))
