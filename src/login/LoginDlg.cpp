@@ -1,31 +1,311 @@
 #include "login/LoginDlg.h"
 
+#include "app/RunningInstance.h"
+#include "app/VelmoApp.h"
+#include "config/ConfigData.h"
+#include "config/IniFile.h"
+#include "libs/AnsiText.h"
+#include "libs/Net.h"
+#include "login/DialogUnits.h"
+#include "login/DownloadFolder.h"
+#include "login/LoginMessage.h"
+#include "login/NetSetupDialog.h"
+#include "protocol/ReplyInfo.h"
+#include "protocol/ServerExchange.h"
+
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 
-CLoginDlg::CLoginDlg(bool checkForUpdate, QWidget* parent) : QDialog(parent), m_checkForUpdate(checkForUpdate)
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr char kConfigFile[] = "VelmoConfig.cfg";
+constexpr char kBackgroundFolder[] = "./bgImg/";
+constexpr char kBuiltInBackground[] = ":/login/login-background.png";
+const QColor kVersionColour(170, 170, 170);
+const QColor kProgressColour(0, 123, 253);
+
+QLabel* AddLabel(QWidget* parent, const char* text, const QRect& geometry)
 {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setGeometry(geometry);
+    return label;
+}
+
+QPushButton* AddButton(QWidget* parent, const char* name, const char* text, const QRect& geometry)
+{
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    return button;
+}
+
+QLineEdit* AddEdit(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+// Read through the same path bytes that the download wrote, then decoded by any format
+// that the image loader knows.
+bool LoadPicture(const std::string& path, QPixmap& picture)
+{
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    return picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size()));
+}
+
+} // namespace
+
+CLoginDlg::CLoginDlg(bool checkForUpdate, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_checkForUpdate(checkForUpdate)
+{
+    setWindowIcon(QIcon(":/velmo/velmo.png"));
+    setWindowTitle(CVelmoApp::TitleString());
+    setFixedSize(DialogUnitsX(322), DialogUnitsY(166));
     CreateControls();
 }
 
-CLoginDlg::~CLoginDlg() = default;
+CLoginDlg::~CLoginDlg()
+{
+    m_updateAbandoned = true;
+    if (m_updateThread.joinable())
+        m_updateThread.join();
+}
 
 const std::string& CLoginDlg::ReplyText() const { return m_replyText; }
 
 void CLoginDlg::CreateControls()
 {
-    m_account = new QLineEdit(this);
-    m_password = new QLineEdit(this);
+    m_loginButton = AddButton(this, "loginButton", "登 录", DialogUnits(134, 116, 41, 15));
+    m_loginButton->setDefault(true);
+    m_closeButton = AddButton(this, "closeButton", "关 闭", DialogUnits(188, 116, 41, 15));
+    m_netButton = AddButton(this, "netSetupButton", "网络设置", DialogUnits(242, 116, 41, 15));
+    m_account = AddEdit(this, "account", DialogUnits(171, 59, 99, 12));
+    m_password = AddEdit(this, "password", DialogUnits(171, 88, 99, 12));
     m_password->setEchoMode(QLineEdit::Password);
-    m_loginButton = new QPushButton(QString::fromUtf8("登 录"), this);
-    m_closeButton = new QPushButton(QString::fromUtf8("关 闭"), this);
-    m_netButton = new QPushButton(QString::fromUtf8("网络设置"), this);
+    AddLabel(this, "账号：", DialogUnits(135, 59, 30, 12));
+    AddLabel(this, "密码：", DialogUnits(135, 88, 30, 12));
+
     m_progress = new QProgressBar(this);
+    m_progress->setObjectName("progress");
+    m_progress->setGeometry(DialogUnits(232, 139, 40, 14));
+    m_progress->setTextVisible(false);
     m_progress->hide();
-    m_status = new QLabel(this);
+    m_status = AddLabel(this, "Static", DialogUnits(46, 155, 177, 8));
+    m_status->setObjectName("status");
     m_status->hide();
-    m_version = new QLabel(this);
+    m_version = AddLabel(this, "", DialogUnits(240, 8, 69, 12));
+    m_version->setObjectName("version");
+    m_version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QPalette grey = m_version->palette();
+    grey.setColor(QPalette::WindowText, kVersionColour);
+    m_version->setPalette(grey);
+
+    connect(m_loginButton, &QPushButton::clicked, this, &CLoginDlg::OnLogin);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_netButton, &QPushButton::clicked, this, &CLoginDlg::OnNetSetup);
 }
+
+// Everything of the opening happens before the window first shows, whether it is run
+// with exec(), open() or show().
+void CLoginDlg::setVisible(bool visible)
+{
+    if (visible && !m_opened) {
+        m_opened = true;
+        OnInitDialog();
+    }
+    QDialog::setVisible(visible);
+}
+
+void CLoginDlg::OnInitDialog()
+{
+    RunningInstance::Mark(this, CVelmoApp::TitleString());
+    const CConfigData* config = CConfigData::GetInstance();
+    m_account->setText(AnsiText::ToQString(config->GetUserNameA()));
+    m_version->setText("V" + AnsiText::ToQString(config->GetLocalVersion()));
+
+    if (m_checkForUpdate && m_updater.CheckNewVersion()) {
+        QMessageBox question(QMessageBox::Question, CVelmoApp::TitleString(),
+                             QString::fromUtf8("有新版本，是否需要更新？"), QMessageBox::Yes | QMessageBox::No, this);
+        if (question.exec() == QMessageBox::Yes)
+            StartUpdate();
+    }
+    LoadBackground(m_updater.BackgroundUrl());
+
+    if (m_account->text().isEmpty())
+        m_account->setFocus();
+    else
+        m_password->setFocus();
+}
+
+// The picture named by the address is kept in the background folder and fetched only
+// when that folder does not hold it yet; anything unusable leaves the built-in picture.
+void CLoginDlg::LoadBackground(const std::string& address)
+{
+    m_background.load(kBuiltInBackground);
+    const std::string name = DownloadFolder::FileNameOf(address);
+    if (!DownloadFolder::IsUsableName(name))
+        return;
+    const std::string path = kBackgroundFolder + name;
+    if (!DownloadFolder::IsFile(path)) {
+        DownloadFolder::RemoveFiles(kBackgroundFolder);
+        // Without a name the target is the folder itself, which no download can become.
+        if (name.empty() || name == ".")
+            return;
+        CNet net;
+        net.DownloadFile_Post(address.c_str(), path.c_str(), nullptr, nullptr);
+    }
+    QPixmap picture;
+    if (DownloadFolder::IsFile(path) && LoadPicture(path, picture))
+        m_background = picture;
+}
+
+void CLoginDlg::paintEvent(QPaintEvent* event)
+{
+    if (!isMinimized()) {
+        QPainter painter(this);
+        painter.drawPixmap(rect(), m_background);
+    }
+    QDialog::paintEvent(event);
+}
+
+void CLoginDlg::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QDialog::mousePressEvent(event);
+        return;
+    }
+    m_dragging = true;
+    m_dragStart = event->position().toPoint();
+}
+
+void CLoginDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging) {
+        QDialog::mouseMoveEvent(event);
+        return;
+    }
+    // move() places the frame; the cursor keeps its place on the client area.
+    const QPoint frameOffset = geometry().topLeft() - frameGeometry().topLeft();
+    move(event->globalPosition().toPoint() - m_dragStart - frameOffset);
+}
+
+void CLoginDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    QDialog::mouseReleaseEvent(event);
+}
+
+void CLoginDlg::OnLogin()
+{
+    const QString account = m_account->text();
+    if (account.isEmpty()) {
+        ShowMessage(QString::fromUtf8("账号不能为空！"));
+        m_account->setFocus();
+        return;
+    }
+    const QString password = m_password->text();
+    if (password.isEmpty()) {
+        ShowMessage(QString::fromUtf8("密码不能为空！"));
+        m_password->setFocus();
+        return;
+    }
+    if (LoginRequest(AnsiText::FromQString(account), AnsiText::FromQString(password))) {
+        accept();
+        return;
+    }
+    m_password->clear();
+    m_password->setFocus();
+}
+
+bool CLoginDlg::LoginRequest(const std::string& account, const std::string& password)
+{
+    const CServerExchange::Result exchange = CServerExchange::Login(account, password);
+    if (!exchange.Succeeded()) {
+        ShowMessage(AnsiText::ToQString(exchange.error));
+        return false;
+    }
+    m_replyText = exchange.reply;
+    REPLY_INFO info;
+    if (!ParseReply(m_replyText.c_str(), &info)) {
+        ShowMessage(LoginMessage::ServerError());
+        return false;
+    }
+    if (!info.result) {
+        ShowMessage(info.remark[0] ? AnsiText::ToQString(info.remark) : LoginMessage::ServerError());
+        return false;
+    }
+    CIniFile::GetInstance().SetFileName(kConfigFile);
+    CConfigData::SaveLogin(account.c_str(), info.sid);
+    return true;
+}
+
+void CLoginDlg::OnNetSetup()
+{
+    CIniFile::GetInstance().SetFileName(kConfigFile);
+    CNetSetupDialog dialog(AnsiText::ToQString(CConfigData::GetInstance()->GetServerUrl()), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::string serverUrl = AnsiText::FromQString(dialog.ServerUrl());
+    if (!serverUrl.empty())
+        CConfigData::SaveServerUrl(serverUrl.c_str());
+    CConfigData::ComposeInterfaceUrl();
+}
+
+void CLoginDlg::StartUpdate()
+{
+    m_loginButton->setEnabled(false);
+    m_netButton->setEnabled(false);
+    m_status->setText(QString::fromUtf8("正在更新.."));
+    m_status->show();
+    QPalette bar = m_progress->palette();
+    bar.setColor(QPalette::Highlight, kProgressColour);
+    m_progress->setPalette(bar);
+    m_progress->show();
+
+    // The bar gets a strip of its own below the picture.
+    m_savedSize = size();
+    const int barHeight = m_progress->height();
+    setFixedSize(m_savedSize.width(), m_savedSize.height() + barHeight);
+    m_progress->setGeometry(0, m_savedSize.height(), m_savedSize.width(), barHeight);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+
+    m_updateThread = std::thread(&CClientUpdater::RunUpdate, this);
+}
+
+void CLoginDlg::SetUpdateProgress(int percent) { m_progress->setValue(percent); }
+
+// The login stays possible with the client at hand.
+void CLoginDlg::RestoreFromUpdate()
+{
+    m_status->hide();
+    m_status->clear();
+    m_status->show();
+    m_progress->hide();
+    setFixedSize(m_savedSize);
+    m_loginButton->setEnabled(true);
+    m_netButton->setEnabled(true);
+}
+
+void CLoginDlg::done(int result)
+{
+    // Closing the dialog gives up an update that has not started its package yet.
+    m_updateAbandoned = true;
+    QDialog::done(result);
+}
+
+void CLoginDlg::ShowMessage(const QString& text) { LoginMessage::Show(this, text); }

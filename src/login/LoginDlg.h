@@ -1,11 +1,15 @@
 #pragma once
 
+#include "login/ClientUpdater.h"
+
 #include <QDialog>
 #include <QPixmap>
 #include <QPoint>
-#include <QRect>
+#include <QSize>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 class QLabel;
 class QLineEdit;
@@ -14,20 +18,52 @@ class QPushButton;
 
 // The modal dialog in which the user logs in. exec() gives Accepted after a successful
 // login and Rejected when the user closes it or an update package has been started.
+// At its first opening of a run (checkForUpdate) it asks the server for a newer client.
 class CLoginDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CLoginDlg(bool checkForUpdate, QWidget* parent = nullptr);
+    // Waits for a running update thread, which refers to the dialog until it ends.
     ~CLoginDlg() override;
 
     // The last login reply, GBK; the caller reads menus, settings and notices from it.
     const std::string& ReplyText() const;
 
+    void setVisible(bool visible) override;
+    void done(int result) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
+    // The update thread reaches the dialog only through queued calls to these.
+    friend class CClientUpdater;
+
     void CreateControls();
+    void OnInitDialog();
+    void LoadBackground(const std::string& address);
+    void OnLogin();
+    bool LoginRequest(const std::string& account, const std::string& password);
+    void OnNetSetup();
+    void StartUpdate();
+    void SetUpdateProgress(int percent);
+    void RestoreFromUpdate();
+    void ShowMessage(const QString& text);
 
     std::string m_replyText;
+    QSize m_savedSize;
+    CClientUpdater m_updater;
     bool m_checkForUpdate;
+    bool m_opened = false;
+    bool m_dragging = false;
+    QPoint m_dragStart;
+    QPixmap m_background;
+    std::thread m_updateThread;
+    std::atomic<bool> m_updateAbandoned = false;
+
     QLineEdit* m_account = nullptr;
     QLineEdit* m_password = nullptr;
     QPushButton* m_loginButton = nullptr;

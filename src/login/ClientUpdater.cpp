@@ -1,0 +1,164 @@
+#include "login/ClientUpdater.h"
+
+#include "app/VelmoApp.h"
+#include "config/ConfigData.h"
+#include "config/IniFile.h"
+#include "libs/AnsiText.h"
+#include "libs/Net.h"
+#include "login/DownloadFolder.h"
+#include "login/LoginDlg.h"
+#include "login/LoginMessage.h"
+#include "login/PackageSignature.h"
+#include "login/VersionNumber.h"
+#include "platform/UpdateLock.h"
+#include "protocol/ReplyInfo.h"
+#include "protocol/ServerExchange.h"
+#include "protocol/VersionInfo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+constexpr char kConfigFile[] = "VelmoConfig.cfg";
+constexpr char kSignatureSuffix[] = ".sig";
+} // namespace
+
+CClientUpdater::CClientUpdater(CLoginDlg* dialog) : m_dialog(dialog) {}
+
+bool CClientUpdater::RequestVersion()
+{
+    const CServerExchange::Result exchange = CServerExchange::RequestVersion();
+    if (!exchange.Succeeded()) {
+        ShowMessage(exchange.error);
+        return false;
+    }
+    REPLY_INFO info;
+    if (!ParseReply(exchange.reply.c_str(), &info)) {
+        ShowMessage(AnsiText::FromQString(LoginMessage::ServerError()));
+        return false;
+    }
+    if (!info.result) {
+        ShowMessage(info.remark[0] ? std::string(info.remark) : AnsiText::FromQString(LoginMessage::ServerError()));
+        return false;
+    }
+    if (!info.cbsvers.empty()) {
+        VERSION_INFO version;
+        if (ParseVersionInfo(info.cbsvers.c_str(), &version)) {
+            m_serverVersion = version.number;
+            m_packageUrl = version.url;
+        }
+    }
+    m_backgroundUrl = info.bgimg;
+    return true;
+}
+
+bool CClientUpdater::CheckNewVersion()
+{
+    const std::string localVersion = CConfigData::GetInstance()->GetLocalVersion();
+    if (!RequestVersion())
+        return false;
+    if (localVersion.empty())
+        return true;
+    if (m_serverVersion.empty())
+        return false;
+    return VersionNumber::Read(m_serverVersion).IsNewerThan(VersionNumber::Read(localVersion));
+}
+
+bool CClientUpdater::DownloadAndRun()
+{
+    if (m_packageUrl.empty())
+        return false;
+    const std::string name = DownloadFolder::FileNameOf(m_packageUrl);
+    if (!DownloadFolder::IsUsableName(name))
+        return DownloadFailed();
+    const std::string updateFolder = CConfigData::GetInstance()->GetUpdatePath();
+    const std::string target = updateFolder + name;
+    DownloadFolder::RemoveFiles(updateFolder);
+    if (IsAbandoned())
+        return false;
+
+    CNet net;
+    const bool downloaded = net.DownloadFile_Post(m_packageUrl.c_str(), target.c_str(), &ReportProgress, m_dialog);
+    std::error_code error;
+    const bool usable = downloaded && DownloadFolder::IsFile(target) && std::filesystem::file_size(target, error) > 0 && !error;
+    if (!usable || !IsVerified(target)) {
+        // Nothing unverified stays where it could be started by mistake.
+        std::remove(target.c_str());
+        return DownloadFailed();
+    }
+    if (IsAbandoned())
+        return false;
+
+    const QString path = QFileInfo(QFile::decodeName(QByteArray::fromStdString(target))).absoluteFilePath();
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    QProcess::startDetached(path, {});
+    return true;
+}
+
+void CClientUpdater::RunUpdate(CLoginDlg* dialog)
+{
+    // Held until the thread ends, so that a client started meanwhile refuses to run.
+    // Should another updater hold it already, later starts are refused just the same.
+    UpdateLock lock(CVelmoApp::UpdateLockPath().toStdString());
+    lock.Acquire();
+
+    CClientUpdater updater(dialog);
+    if (updater.CheckNewVersion() && updater.DownloadAndRun())
+        QMetaObject::invokeMethod(dialog, [dialog] { dialog->reject(); }, Qt::QueuedConnection);
+}
+
+void CClientUpdater::ShowMessage(const std::string& ansiText) const
+{
+    const QString text = AnsiText::ToQString(ansiText);
+    if (!m_dialog) {
+        LoginMessage::Show(nullptr, text);
+        return;
+    }
+    CLoginDlg* dialog = m_dialog;
+    QMetaObject::invokeMethod(dialog, [dialog, text] { LoginMessage::Show(dialog, text); }, Qt::QueuedConnection);
+}
+
+bool CClientUpdater::DownloadFailed() const
+{
+    if (m_dialog) {
+        CLoginDlg* dialog = m_dialog;
+        QMetaObject::invokeMethod(dialog, [dialog] { dialog->RestoreFromUpdate(); }, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+// The signer is a setting: the package must carry a detached signature (its address
+// + ".sig") made with the key whose public half the configuration names.
+bool CClientUpdater::IsVerified(const std::string& packagePath) const
+{
+    CIniFile& ini = CIniFile::GetInstance();
+    ini.SetFileName(kConfigFile);
+    const std::string publicKeyPath = ini.GetValue("Update", "SignerPublicKey", "");
+    if (publicKeyPath.empty())
+        return false;
+    const std::string signaturePath = packagePath + kSignatureSuffix;
+    const std::string signatureUrl = m_packageUrl + kSignatureSuffix;
+    CNet net;
+    const bool verified = net.DownloadFile_Post(signatureUrl.c_str(), signaturePath.c_str(), nullptr, nullptr)
+        && PackageSignature::Verify(packagePath, signaturePath, publicKeyPath);
+    std::remove(signaturePath.c_str());
+    return verified;
+}
+
+bool CClientUpdater::IsAbandoned() const { return m_dialog && m_dialog->m_updateAbandoned; }
+
+int CClientUpdater::ReportProgress(void* context, double total, double received)
+{
+    auto* dialog = static_cast<CLoginDlg*>(context);
+    if (!dialog || total <= 0)
+        return 0;
+    const int percent = static_cast<int>(std::min(received, total) * 100 / total);
+    QMetaObject::invokeMethod(dialog, [dialog, percent] { dialog->SetUpdateProgress(percent); }, Qt::QueuedConnection);
+    return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The message boxes of the login: the application title as caption, an OK button.
+namespace LoginMessage {
+
+void Show(QWidget* parent, const QString& text);
+
+// What the user sees for every failure of the server's side.
+inline QString ServerError() { return QString::fromUtf8("服务器连接异常！"); }
+
+} // namespace LoginMessage

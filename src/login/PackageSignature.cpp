@@ -1,0 +1,75 @@
+#include "login/PackageSignature.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A signature is a few hundred bytes; anything far larger is not one.
+constexpr std::uintmax_t kMaxSignatureBytes = 64 * 1024;
+
+struct KeyFree {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct ContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+struct BioFree {
+    void operator()(BIO* bio) const { BIO_free(bio); }
+};
+
+std::optional<std::vector<unsigned char>> ReadWhole(const std::string& path, std::uintmax_t limit)
+{
+    std::ifstream stream(path, std::ios::binary | std::ios::ate);
+    if (!stream)
+        return std::nullopt;
+    const std::streamoff size = stream.tellg();
+    if (size < 0 || static_cast<std::uintmax_t>(size) > limit)
+        return std::nullopt;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    stream.seekg(0);
+    if (!stream.read(reinterpret_cast<char*>(bytes.data()), size))
+        return std::nullopt;
+    return bytes;
+}
+
+std::unique_ptr<EVP_PKEY, KeyFree> ReadPublicKey(const std::string& path)
+{
+    std::unique_ptr<BIO, BioFree> bio(BIO_new_file(path.c_str(), "r"));
+    if (!bio)
+        return nullptr;
+    return std::unique_ptr<EVP_PKEY, KeyFree>(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
+}
+
+} // namespace
+
+bool PackageSignature::Verify(const std::string& packagePath, const std::string& signaturePath,
+                              const std::string& publicKeyPath)
+{
+    if (publicKeyPath.empty())
+        return false;
+    const auto key = ReadPublicKey(publicKeyPath);
+    if (!key)
+        return false;
+    const auto signature = ReadWhole(signaturePath, kMaxSignatureBytes);
+    if (!signature || signature->empty())
+        return false;
+    const auto package = ReadWhole(packagePath, static_cast<std::uintmax_t>(PTRDIFF_MAX));
+    if (!package)
+        return false;
+
+    const int type = EVP_PKEY_get_base_id(key.get());
+    const EVP_MD* digest = (type == EVP_PKEY_ED25519 || type == EVP_PKEY_ED448) ? nullptr : EVP_sha256();
+    std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, digest, nullptr, key.get()) != 1)
+        return false;
+    return EVP_DigestVerify(context.get(), signature->data(), signature->size(), package->data(), package->size()) == 1;
+}
