@@ -1,0 +1,85 @@
+#include "mainframe/KeepAlive.h"
+
+#include "libs/NoxtelInterface.h"
+#include "protocol/MessageItem.h"
+#include "protocol/ReplyInfo.h"
+
+#include <QPromise>
+
+#include <algorithm>
+
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+KeepAlive::KeepAlive(QObject* parent) : QObject(parent), m_timer(this)
+{
+    m_timer.setObjectName("IDT_KEEPALIVE");
+    connect(&m_timer, &QTimer::timeout, this, &KeepAlive::OnTick);
+    connect(&m_reply, &QFutureWatcherBase::finished, this, &KeepAlive::OnReply);
+}
+
+void KeepAlive::Start(qint64 milliseconds)
+{
+    constexpr qint64 longest = std::numeric_limits<int>::max();
+    if (milliseconds < 0 || milliseconds > longest)
+        milliseconds = longest;
+    m_timer.start(static_cast<int>(std::max<qint64>(milliseconds, kShortestInterval)));
+}
+
+void KeepAlive::Restart()
+{
+    m_timer.start();
+}
+
+void KeepAlive::Stop()
+{
+    m_timer.stop();
+}
+
+void KeepAlive::OnTick()
+{
+    if (m_inFlight)
+        return;
+    // The watcher may be gone when the answer comes; the shared promise keeps the
+    // result's state alive for the thread until then.
+    auto promise = std::make_shared<QPromise<CServerExchange::Result>>();
+    m_reply.setFuture(promise->future());
+    promise->start();
+    try {
+        std::thread([promise] {
+            promise->addResult(CServerExchange::KeepAlive());
+            promise->finish();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: this tick is lost like one the server never answered.
+        return;
+    }
+    m_inFlight = true;
+}
+
+void KeepAlive::OnReply()
+{
+    m_inFlight = false;
+    if (!m_timer.isActive() || m_reply.future().resultCount() == 0)
+        return;
+    const CServerExchange::Result answer = m_reply.result();
+    if (!answer.Succeeded() || answer.reply.empty())
+        return;
+    REPLY_INFO info;
+    if (!ParseReply(answer.reply.c_str(), &info))
+        return;
+    if (!info.result) {
+        m_timer.stop();
+        emit SessionExpired();
+        return;
+    }
+    // A list that cannot be read to its end still yields the notices read so far.
+    std::vector<MESSAGE_ITEM*> messages;
+    ParseMessages(info.messages.c_str(), messages);
+    for (const MESSAGE_ITEM* message : messages)
+        NoxtelInterface::GetInstance()->AddMessage(message->title, message->content, message->url, message->type);
+    FreeMessages(messages);
+}

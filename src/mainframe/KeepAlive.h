@@ -1,0 +1,41 @@
+#pragma once
+
+#include "protocol/ServerExchange.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QTimer>
+
+// The session keep-alive: at each tick of its timer it asks the server, with "user.active",
+// whether the session still lives. Messages of a good answer become desktop notices; an
+// answer that refuses the session stops the timer and reports SessionExpired once. The
+// request runs on a thread of its own so that a slow server never holds up the window;
+// a tick while one is still on its way sends nothing.
+class KeepAlive : public QObject {
+    Q_OBJECT
+public:
+    explicit KeepAlive(QObject* parent = nullptr);
+
+    // Stores the interval and (re)starts the timer with it. Below the shortest interval
+    // means the shortest; a negative one means the longest.
+    void Start(qint64 milliseconds);
+    // Starts the timer again with the stored interval.
+    void Restart();
+    void Stop();
+
+    bool IsRunning() const { return m_timer.isActive(); }
+    int Interval() const { return m_timer.interval(); }
+
+    static constexpr int kShortestInterval = 10;
+
+signals:
+    void SessionExpired();
+
+private:
+    void OnTick();
+    void OnReply();
+
+    QTimer m_timer;
+    QFutureWatcher<CServerExchange::Result> m_reply;
+    bool m_inFlight = false;
+};

@@ -1,0 +1,205 @@
+// The keep-alive against the demo back end, reached through a relay that can take it off
+// the network: requests at the interval, notices from the answers, a refused session, a
+// dead and a slow server.
+#include "mainframe/KeepAlive.h"
+
+#include "DemoServer.h"
+#include "TcpRelay.h"
+#include "config/ConfigData.h"
+#include "config/IniFile.h"
+#include "libs/NoxtelInterface.h"
+#include "libs/NoxtelPopup.h"
+#include "protocol/ReplyInfo.h"
+#include "protocol/ServerExchange.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+QList<NoxtelPopup*> VisiblePopups()
+{
+    QList<NoxtelPopup*> popups;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* popup = qobject_cast<NoxtelPopup*>(widget); popup && popup->isVisible())
+            popups.append(popup);
+    }
+    std::sort(popups.begin(), popups.end(), [](NoxtelPopup* a, NoxtelPopup* b) { return a->y() > b->y(); });
+    return popups;
+}
+
+} // namespace
+
+class KeepAliveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_server = std::make_unique<DemoServer>(std::vector<std::string>{"--no-welcome"});
+        m_relay = std::make_unique<TcpRelay>(m_server->Port());
+        // The client knows the server only by the relay's port.
+        std::string config = m_server->ClientConfig();
+        const std::string direct = m_server->Address();
+        config.replace(config.find(direct), direct.size(), "127.0.0.1:" + std::to_string(m_relay->Port()));
+        std::ofstream(m_work.filePath("VelmoConfig.cfg").toStdString(), std::ios::binary) << config;
+        QDir::setCurrent(m_work.path());
+        CIniFile::GetInstance().SetFileName("VelmoConfig.cfg");
+        QVERIFY(CIniFile::GetInstance().Load());
+        CConfigData::LoadFromFile();
+        CConfigData::ComposeInterfaceUrl();
+
+        const CServerExchange::Result login = CServerExchange::Login("demo", "demo123");
+        QVERIFY(login.Succeeded());
+        REPLY_INFO reply;
+        QVERIFY(ParseReply(login.reply.c_str(), &reply));
+        QVERIFY(reply.result);
+        m_sessionId = reply.sid;
+        CConfigData::SaveLogin("demo", reply.sid);
+        QVERIFY(m_server->Control({{"clear_requests", true}}));
+    }
+
+    void cleanup()
+    {
+        delete NoxtelInterface::GetInstance();
+        m_relay.reset();
+        m_server.reset();
+    }
+
+    void requestsCarryTheSessionAtTheInterval()
+    {
+        KeepAlive keepAlive;
+        QElapsedTimer clock;
+        clock.start();
+        keepAlive.Start(2000);
+        QCOMPARE(keepAlive.Interval(), 2000);
+
+        std::vector<qint64> arrivals;
+        std::size_t seen = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const std::size_t now = m_server->InterfaceBodies().size();
+                for (; seen < now; ++seen)
+                    arrivals.push_back(clock.elapsed());
+                return now >= 3;
+            }(),
+            15000);
+        for (const std::string& body : m_server->InterfaceBodies())
+            QCOMPARE(body, "style=json&func=user.active&sid=" + m_sessionId);
+        QString spacing;
+        for (std::size_t i = 0; i < arrivals.size(); ++i) {
+            const qint64 gap = arrivals[i] - (i ? arrivals[i - 1] : 0);
+            spacing += QString::number(gap) + " ms ";
+            QVERIFY2(gap > 1500, qPrintable(spacing));
+        }
+        qInfo("keep-alive arrivals apart: %s", qPrintable(spacing));
+    }
+
+    void messagesOfAnAnswerBecomeNoticesInOrder()
+    {
+        nlohmann::json notices = nlohmann::json::array();
+        for (const char* title : {"第一条", "第二条", "第三条"})
+            notices.push_back({{"title", title}, {"content", std::string(title) + "内容"}, {"url", ""}, {"type", "info"}});
+        notices[2]["content"] = std::string(3000, 'x');
+        QVERIFY(m_server->Control({{"notices", notices}}));
+
+        KeepAlive keepAlive;
+        keepAlive.Start(100);
+        QList<NoxtelPopup*> popups;
+        QTRY_COMPARE((popups = VisiblePopups()).size(), 3);
+        QCOMPARE(popups[0]->findChild<QLabel*>("noticeTitle")->text(), QString::fromUtf8("第一条"));
+        QCOMPARE(popups[0]->findChild<QLabel*>("noticeContent")->text(), QString::fromUtf8("第一条内容"));
+        QCOMPARE(popups[1]->findChild<QLabel*>("noticeTitle")->text(), QString::fromUtf8("第二条"));
+        // The message record holds 2055 bytes of content.
+        QCOMPARE(popups[2]->findChild<QLabel*>("noticeContent")->text(), QString(2055, 'x'));
+        QVERIFY(keepAlive.IsRunning());
+    }
+
+    void refusedSessionStopsTheTimerAndIsReportedOnce()
+    {
+        KeepAlive keepAlive;
+        QSignalSpy expired(&keepAlive, &KeepAlive::SessionExpired);
+        int runningWhenReported = -1;
+        connect(&keepAlive, &KeepAlive::SessionExpired, this, [&] { runningWhenReported = keepAlive.IsRunning(); });
+        keepAlive.Start(50);
+        QTRY_VERIFY(m_server->InterfaceBodies().size() >= 2);
+        QCOMPARE(expired.count(), 0);
+
+        QVERIFY(m_server->Control({{"expire_sessions", true}}));
+        QTRY_COMPARE(expired.count(), 1);
+        QCOMPARE(runningWhenReported, 0);
+        QVERIFY(!keepAlive.IsRunning());
+
+        // Started again (a new login), it goes on asking.
+        const std::size_t before = m_server->InterfaceBodies().size();
+        keepAlive.Restart();
+        QCOMPARE(keepAlive.Interval(), 50);
+        QTRY_VERIFY(m_server->InterfaceBodies().size() > before);
+    }
+
+    void deadServerIsIgnoredAndRequestsResume()
+    {
+        KeepAlive keepAlive;
+        QSignalSpy expired(&keepAlive, &KeepAlive::SessionExpired);
+        QSignalSpy ticks(keepAlive.findChild<QTimer*>("IDT_KEEPALIVE"), &QTimer::timeout);
+        keepAlive.Start(100);
+        QTRY_VERIFY(!m_server->InterfaceBodies().empty());
+
+        m_relay->Stop();
+        const std::size_t before = m_server->InterfaceBodies().size();
+        ticks.clear();
+        QTRY_VERIFY(ticks.count() >= 5);
+        QCOMPARE(m_server->InterfaceBodies().size(), before);
+        QVERIFY(keepAlive.IsRunning());
+        QCOMPARE(expired.count(), 0);
+        QVERIFY(VisiblePopups().isEmpty());
+
+        QVERIFY(m_server->Control({{"notices", {{{"title", "back"}, {"content", ""}, {"url", ""}, {"type", ""}}}}}));
+        m_relay->Start();
+        QTRY_VERIFY(m_server->InterfaceBodies().size() > before);
+        QTRY_COMPARE(VisiblePopups().size(), 1);
+        QCOMPARE(expired.count(), 0);
+    }
+
+    void slowServerNeverHoldsUpTheWindowAndGetsOneRequestAtATime()
+    {
+        QVERIFY(m_server->Control({{"delay", 2.0}, {"notices", {{{"title", "slow"}, {"content", ""}, {"url", ""}, {"type", ""}}}}}));
+        KeepAlive keepAlive;
+        // The event loop's longest pause while the answer is awaited.
+        QElapsedTimer sinceLast;
+        qint64 longestPause = 0;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            longestPause = std::max(longestPause, sinceLast.restart());
+        });
+        sinceLast.start();
+        probe.start(10);
+        keepAlive.Start(50);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!VisiblePopups().isEmpty(), 10000);
+        probe.stop();
+        QVERIFY2(longestPause < 500, qPrintable(QString::number(longestPause)));
+        // Some forty ticks passed while the first answer was on its way.
+        QVERIFY(m_server->InterfaceBodies().size() <= 2);
+        QCOMPARE(VisiblePopups().size(), 1);
+    }
+
+private:
+    QTemporaryDir m_work;
+    std::unique_ptr<DemoServer> m_server;
+    std::unique_ptr<TcpRelay> m_relay;
+    std::string m_sessionId;
+};
+
+QTEST_MAIN(KeepAliveTest)
+#include "KeepAliveTest.moc"
