@@ -93,7 +93,7 @@ void NoxtelInterface::Arrange()
         place(popup);
     while (!m_waiting.empty()) {
         NoxtelPopup* popup = m_waiting.front();
-        popup->adjustSize();
+        popup->FitHeight();
         // A notice taller than the whole screen still shows when it is alone.
         if (!m_shown.empty() && bottom - popup->height() + 1 < area.top() + kMargin)
             break;

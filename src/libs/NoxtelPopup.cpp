@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStyle>
@@ -83,6 +84,12 @@ NoxtelPopup::NoxtelPopup(const QString& title, const QString& content, std::stri
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(kShownMilliseconds);
     connect(&m_hideTimer, &QTimer::timeout, this, &QWidget::close);
+}
+
+void NoxtelPopup::FitHeight()
+{
+    QLayout* texts = layout();
+    resize(width(), texts->hasHeightForWidth() ? texts->totalHeightForWidth(width()) : texts->totalSizeHint().height());
 }
 
 void NoxtelPopup::showEvent(QShowEvent* event)

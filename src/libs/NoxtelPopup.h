@@ -16,6 +16,9 @@ public:
     // Texts as the server sent them; url stays in the code page to be handed on unchanged.
     NoxtelPopup(const QString& title, const QString& content, std::string url, const QString& type);
 
+    // Takes the height its texts need at its fixed width.
+    void FitHeight();
+
     static constexpr int kShownMilliseconds = 10000;
 
 signals:
