@@ -4,35 +4,25 @@
 
 #include <charconv>
 
-namespace {
-
-// "%.2f" of the largest double has 309 digits before the point.
-constexpr std::size_t kNumberTextSize = 400;
-
-} // namespace
-
-void AppendCellText(std::string& out, const CCell& cell)
+std::string_view CellValueText(const CCell& cell, CellTextBuffer& buffer)
 {
-    char buffer[kNumberTextSize];
     switch (cell.Kind()) {
     case CellKind::Integer: {
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, cell.Integer());
-        out.append(buffer, result.ptr);
-        break;
+        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), cell.Integer());
+        return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
     }
     case CellKind::Number: {
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, cell.Number(), std::chars_format::fixed, 2);
-        out.append(buffer, result.ptr);
-        break;
+        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), cell.Number(),
+                                          std::chars_format::fixed, 2);
+        return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
     }
     case CellKind::Text8:
     case CellKind::Text16:
-        out.append(cell.Text());
-        break;
+        return cell.Text();
     case CellKind::Formula:
-        AppendCellText(out, cell.FormulaResult());
-        break;
+        return CellValueText(cell.FormulaResult(), buffer);
     case CellKind::None:
         break;
     }
+    return {};
 }

@@ -53,11 +53,10 @@ std::vector<Member> PlanMembers(const CSheet& sheet)
     return members;
 }
 
-void AppendRowNumber(std::string& out, std::size_t row)
+std::string_view RowNumberText(std::size_t row, CellTextBuffer& buffer)
 {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, row + 1);
-    out.append(buffer, result.ptr);
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), row + 1);
+    return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
 }
 
 } // namespace
@@ -67,22 +66,18 @@ bool RowsToJson(std::ostream& stream, const CSheet* sheet, std::size_t first, st
     if (!sheet)
         return false;
     const std::vector<Member> members = PlanMembers(*sheet);
-    std::string value;
+    CellTextBuffer buffer;
     CJsonTextWriter writer;
     writer.BeginArray();
     for (std::size_t row = first; row < end; ++row) {
         writer.BeginObject();
         for (const Member& member : members) {
-            value.clear();
             // Past the last row a workbook can have there are no cells to take values from.
             const std::optional<CCell> cell = member.column ? sheet->GetCell(row, *member.column) : std::nullopt;
             if (cell)
-                AppendCellText(value, *cell);
+                writer.PreparedMember(member.prepared, CellValueText(*cell, buffer));
             else if (member.name == kRowNumber)
-                AppendRowNumber(value, row);
-            else
-                continue;
-            writer.PreparedMember(member.prepared, value);
+                writer.PreparedMember(member.prepared, RowNumberText(row, buffer));
         }
         writer.EndObject();
     }

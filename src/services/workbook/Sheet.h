@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/workbook/Cell.h"
+#include "services/workbook/CellStore.h"
 #include "services/workbook/TextTable.h"
 
 #include <cstddef>
@@ -8,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-// One worksheet of a loaded workbook: its used size and its cells. Cells are kept sorted
-// by row and column, without blanks, so memory follows the cells that hold something.
+// One worksheet of a loaded workbook: its used size and its cells. Blanks are not kept, so
+// memory follows the cells that hold something.
 class CSheet {
 public:
     static constexpr std::size_t kMaxRows = 65536;
@@ -28,33 +29,21 @@ public:
 private:
     friend class CSheetReader;
 
-    // Eight bytes a cell: numbers, which need all eight, are kept apart and referred to.
-    struct StoredCell {
-        std::uint32_t value; // an integer, or the index of a number or text
-        std::uint16_t row;
-        std::uint8_t column;
-        std::uint8_t flags; // kind, the kind of a formula's result, whether the text is the sheet's own
+    // A stored cell's flags: its kind, the kind of a formula's result, whether its text is
+    // the sheet's own (not shared), whether its number is kept as the workbook's RK value.
+    static constexpr std::uint8_t kLocalText = 0x40;
+    static constexpr std::uint8_t kRkValue = 0x80;
+    static std::uint8_t Flags(CellKind kind, CellKind resultKind = CellKind::None, std::uint8_t more = 0)
+    {
+        return static_cast<std::uint8_t>(static_cast<unsigned>(kind) | static_cast<unsigned>(resultKind) << 3 | more);
+    }
 
-        static std::uint8_t Flags(CellKind kind, CellKind resultKind, bool localText)
-        {
-            return static_cast<std::uint8_t>(static_cast<unsigned>(kind) | static_cast<unsigned>(resultKind) << 3
-                                             | (localText ? 0x40u : 0u));
-        }
-        CellKind Kind() const { return static_cast<CellKind>(flags & 0x07); }
-        CellKind ResultKind() const { return static_cast<CellKind>((flags >> 3) & 0x07); }
-        bool LocalText() const { return (flags & 0x40) != 0; }
-    };
-
-    CCell Expand(const StoredCell& stored) const;
-    std::string_view TextOf(const StoredCell& stored) const;
-    // Sorts the cells (the last of two at one place wins) and indexes the rows.
-    void Index();
+    CCell Expand(std::size_t index) const;
 
     const CTextTable* m_shared;
     CTextTable m_local;
-    std::vector<StoredCell> m_cells;
+    CCellStore m_cells;
     std::vector<double> m_numbers;
-    std::vector<std::uint32_t> m_rowStarts;
     std::size_t m_rowCount = 0;
     std::size_t m_columnCount = 0;
 };

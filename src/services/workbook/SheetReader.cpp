@@ -83,28 +83,29 @@ void CSheetReader::Extend(std::size_t row, std::size_t column)
     m_usedColumns = std::max(m_usedColumns, column + 1);
 }
 
-void CSheetReader::Add(std::uint16_t row, std::size_t column, CellKind kind, std::uint32_t value,
-                       CellKind resultKind, bool localText)
+void CSheetReader::Add(std::uint16_t row, std::size_t column, std::uint8_t flags, std::uint32_t value)
 {
     Extend(row, column);
-    m_sheet.m_cells.push_back(
-        {value, row, static_cast<std::uint8_t>(column), CSheet::StoredCell::Flags(kind, resultKind, localText)});
+    m_sheet.m_cells.Append(row, static_cast<std::uint8_t>(column), flags, value);
 }
 
 void CSheetReader::AddNumber(std::uint16_t row, std::size_t column, double number, CellKind kind)
 {
-    Add(row, column, kind, static_cast<std::uint32_t>(m_sheet.m_numbers.size()),
-        kind == CellKind::Formula ? CellKind::Number : CellKind::None);
+    const bool formula = kind == CellKind::Formula;
+    Add(row, column, CSheet::Flags(kind, formula ? CellKind::Number : CellKind::None),
+        static_cast<std::uint32_t>(m_sheet.m_numbers.size()));
     m_sheet.m_numbers.push_back(number);
 }
 
+// Integers are kept as they are; other RK numbers as the RK value, which is half the size
+// of the number it stands for.
 void CSheetReader::AddRk(std::uint16_t row, std::size_t column, std::uint32_t rk)
 {
     const RkNumber value = RkNumber::Decode(rk);
     if (value.isInteger)
-        Add(row, column, CellKind::Integer, static_cast<std::uint32_t>(value.integer));
+        Add(row, column, CSheet::Flags(CellKind::Integer), static_cast<std::uint32_t>(value.integer));
     else
-        AddNumber(row, column, value.number);
+        Add(row, column, CSheet::Flags(CellKind::Number, CellKind::None, CSheet::kRkValue), rk);
 }
 
 // An inline string (count, flags, characters) at offset `at` of the current record,
@@ -130,11 +131,10 @@ void CSheetReader::HandleDimensions(const unsigned char* data, std::size_t size)
     m_dimensionRows = std::min<std::size_t>(U32(data + 4), CSheet::kMaxRows);
     m_dimensionColumns = std::min<std::size_t>(U16(data + 10), CSheet::kMaxColumns);
     // Room for the cells up front, but never more than the rest of the stream could hold.
-    if (m_sheet.m_cells.empty()) {
+    if (m_sheet.m_cells.Size() == 0) {
         const auto cells = static_cast<std::size_t>(std::min<std::uint64_t>(
             m_reader.BytesLeft() / kMinBytesPerCell, std::uint64_t{m_dimensionRows} * m_dimensionColumns));
-        m_sheet.m_cells.reserve(cells);
-        m_sheet.m_numbers.reserve(cells);
+        m_sheet.m_cells.Reserve(cells);
     }
 }
 
@@ -148,9 +148,8 @@ bool CSheetReader::HandleString()
     bool wide = false;
     if (!ReadText(0, index, wide))
         return Fail("a formula's text result is cut off");
-    CSheet::StoredCell& cell = m_sheet.m_cells[pending];
-    cell.value = index;
-    cell.flags = CSheet::StoredCell::Flags(CellKind::Formula, wide ? CellKind::Text16 : CellKind::Text8, true);
+    m_sheet.m_cells.Set(pending, CSheet::Flags(CellKind::Formula, wide ? CellKind::Text16 : CellKind::Text8,
+                                               CSheet::kLocalText), index);
     return true;
 }
 
@@ -165,18 +164,19 @@ bool CSheetReader::HandleFormula(std::uint16_t row, std::uint16_t column, const 
     }
     switch (data[6]) {
     case 0: // the text follows in a STRING record
-        Add(row, column, CellKind::Formula, 0);
-        m_pendingString = m_sheet.m_cells.size() - 1;
+        Add(row, column, CSheet::Flags(CellKind::Formula), 0);
+        m_pendingString = m_sheet.m_cells.Size() - 1;
         break;
     case 1: // Boolean
     case 2: // error code
-        Add(row, column, CellKind::Formula, data[8], CellKind::Integer);
+        Add(row, column, CSheet::Flags(CellKind::Formula, CellKind::Integer), data[8]);
         break;
     case 3: // empty text
-        Add(row, column, CellKind::Formula, m_sheet.m_local.Add(std::u16string_view(), false), CellKind::Text8, true);
+        Add(row, column, CSheet::Flags(CellKind::Formula, CellKind::Text8, CSheet::kLocalText),
+            m_sheet.m_local.Add(std::u16string_view(), false));
         break;
     default:
-        Add(row, column, CellKind::Formula, 0);
+        Add(row, column, CSheet::Flags(CellKind::Formula), 0);
         break;
     }
     return true;
@@ -215,7 +215,7 @@ bool CSheetReader::HandleCell(std::uint16_t type, const unsigned char* data, std
     case kBoolErr:
         if (size < 8)
             return Fail("a Boolean cell is too short");
-        Add(row, column, CellKind::Integer, data[6]);
+        Add(row, column, CSheet::Flags(CellKind::Integer), data[6]);
         return true;
     case kLabelSst: {
         if (size < 10)
@@ -223,7 +223,7 @@ bool CSheetReader::HandleCell(std::uint16_t type, const unsigned char* data, std
         const std::uint32_t index = U32(data + 6);
         if (index >= m_sheet.m_shared->Count())
             return Fail("a text cell refers to a missing shared string");
-        Add(row, column, m_sheet.m_shared->IsWide(index) ? CellKind::Text16 : CellKind::Text8, index);
+        Add(row, column, CSheet::Flags(m_sheet.m_shared->IsWide(index) ? CellKind::Text16 : CellKind::Text8), index);
         return true;
     }
     case kLabel:
@@ -232,7 +232,8 @@ bool CSheetReader::HandleCell(std::uint16_t type, const unsigned char* data, std
         bool wide = false;
         if (!ReadText(6, index, wide))
             return Fail("a text cell is cut off");
-        Add(row, column, wide ? CellKind::Text16 : CellKind::Text8, index, CellKind::None, true);
+        Add(row, column, CSheet::Flags(wide ? CellKind::Text16 : CellKind::Text8, CellKind::None, CSheet::kLocalText),
+            index);
         return true;
     }
     case kFormula:
@@ -271,7 +272,7 @@ bool CSheetReader::Run()
             --depth;
         else if (depth == 1 && !Handle())
             return false;
-        if (m_sheet.m_cells.size() >= std::numeric_limits<std::uint32_t>::max())
+        if (m_sheet.m_cells.Size() >= std::numeric_limits<std::uint32_t>::max())
             return Fail("the sheet has too many cells");
     }
     m_sheet.m_local.Flush();
@@ -279,6 +280,6 @@ bool CSheetReader::Run()
         return Fail("the sheet's texts are too long");
     m_sheet.m_rowCount = std::max(m_dimensionRows, m_usedRows);
     m_sheet.m_columnCount = std::max(m_dimensionColumns, m_usedColumns);
-    m_sheet.Index();
+    m_sheet.m_cells.Finish();
     return true;
 }

@@ -27,8 +27,7 @@ private:
     bool HandleString();
     void HandleDimensions(const unsigned char* data, std::size_t size);
     void Extend(std::size_t row, std::size_t column);
-    void Add(std::uint16_t row, std::size_t column, CellKind kind, std::uint32_t value,
-             CellKind resultKind = CellKind::None, bool localText = false);
+    void Add(std::uint16_t row, std::size_t column, std::uint8_t flags, std::uint32_t value);
     void AddNumber(std::uint16_t row, std::size_t column, double number, CellKind kind = CellKind::Number);
     void AddRk(std::uint16_t row, std::size_t column, std::uint32_t rk);
     bool ReadText(std::size_t at, std::uint32_t& index, bool& wide);

@@ -143,8 +143,8 @@ TEST(RowsToJsonValue, NumbersReadAsPrintfWritesThemWithTwoDecimals)
     for (int i = 0; i < 2000; ++i)
         values.push_back((i % 2 ? -1 : 1) * std::pow(10.0, magnitude(random)));
     for (double value : values) {
-        std::string ours;
-        AppendCellText(ours, CCell(CellKind::Number, CellKind::None, 0, value, {}));
+        CellTextBuffer buffer;
+        const std::string_view ours = CellValueText(CCell(CellKind::Number, CellKind::None, 0, value, {}), buffer);
         char expected[400];
         std::snprintf(expected, sizeof expected, "%.2f", value);
         ASSERT_EQ(ours, expected) << value;

@@ -198,6 +198,25 @@ TEST(WorkbookCells, CellsInAnyOrderAreFoundInDenseAndSparseRows)
     EXPECT_EQ(sheet->GetCell(60000, 0)->Kind(), CellKind::None);
 }
 
+TEST(WorkbookCells, ACellOutOfOrderAfterManyRowsPutsAllInPlace)
+{
+    std::string records;
+    for (std::uint16_t row = 0; row < 10; row += 2)
+        for (std::uint16_t column = 0; column < 3; ++column)
+            records += Biff::Rk(row, column, Biff::RkInteger(row * 10 + column));
+    records += Biff::Rk(5, 9, Biff::RkInteger(59)) + Biff::Rk(2, 0, Biff::RkInteger(-20)) + Biff::Rk(12, 1, Biff::RkInteger(121));
+    CWorkbook workbook;
+    const CSheet* sheet = LoadFirstSheet(workbook, BuildWorkbookFile(OneSheet("", records)).bytes);
+    ASSERT_NE(sheet, nullptr) << workbook.Error();
+    for (int row = 0; row < 10; row += 2)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(sheet->GetCell(row, column)->Integer(), row == 2 && column == 0 ? -20 : row * 10 + column);
+    EXPECT_EQ(sheet->GetCell(5, 9)->Integer(), 59);
+    EXPECT_EQ(sheet->GetCell(12, 1)->Integer(), 121);
+    EXPECT_EQ(sheet->GetCell(5, 0)->Kind(), CellKind::None);
+    EXPECT_EQ(sheet->RowCount(), 13u);
+}
+
 TEST(WorkbookCells, NoCellBeyondTheLastRowOrColumnAWorkbookCanHave)
 {
     CWorkbook workbook;

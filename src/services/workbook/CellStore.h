@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// The cells of a sheet in six bytes each (a 32-bit value, the column and a byte of flags),
+// in order of row and column, with an index of where each row starts. Workbooks write
+// their cells in that order, so rows need not be stored; cells that come out of order are
+// put in place at the end.
+class CCellStore {
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    void Reserve(std::size_t cells);
+    void Append(std::uint16_t row, std::uint8_t column, std::uint8_t flags, std::uint32_t value);
+    // Sorts cells that came out of order (of two at one place the later counts) and closes
+    // the row index. Nothing may be appended after.
+    void Finish();
+
+    std::size_t Size() const { return m_values.size(); }
+    std::uint8_t Column(std::size_t index) const { return static_cast<std::uint8_t>(m_meta[index] & 0xFF); }
+    std::uint8_t Flags(std::size_t index) const { return static_cast<std::uint8_t>(m_meta[index] >> 8); }
+    std::uint32_t Value(std::size_t index) const { return m_values[index]; }
+    void Set(std::size_t index, std::uint8_t flags, std::uint32_t value);
+    // Index of the cell at row and column, or kNone.
+    std::size_t Find(std::size_t row, std::size_t column) const;
+
+private:
+    void KeepRows();
+
+    std::vector<std::uint32_t> m_values;
+    std::vector<std::uint16_t> m_meta; // column | flags << 8
+    // m_rowStarts[r]: index of the first cell of row r or a later row.
+    std::vector<std::uint32_t> m_rowStarts;
+    // Each cell's row, kept only once cells have come out of order.
+    std::vector<std::uint16_t> m_rows;
+    bool m_ordered = true;
+    int m_lastRow = -1;
+    int m_lastColumn = -1;
+};
