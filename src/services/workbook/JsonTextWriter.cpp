@@ -23,10 +23,30 @@ constexpr std::array<char, 128> kEscapes = [] {
     return table;
 }();
 
+// Bytes that may need an escape. None of them is ever the second byte of a double-byte
+// character but the backslash, so a text without any is copied as it is.
+constexpr std::array<bool, 256> kMayEscape = [] {
+    std::array<bool, 256> table{};
+    for (unsigned c = 0; c < 0x20; ++c)
+        table[c] = true;
+    table['"'] = true;
+    table['\\'] = true;
+    return table;
+}();
+
 // Writes text quoted and escaped at out, which has room for 2 + 2 * text.size() bytes.
 char* WriteString(char* out, std::string_view text)
 {
     *out++ = '"';
+    std::size_t scan = 0;
+    while (scan < text.size() && !kMayEscape[static_cast<unsigned char>(text[scan])])
+        ++scan;
+    if (scan == text.size()) {
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+        *out++ = '"';
+        return out;
+    }
     for (std::size_t pos = 0; pos < text.size();) {
         const auto c = static_cast<unsigned char>(text[pos]);
         if (c >= 0x80) {

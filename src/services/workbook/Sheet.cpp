@@ -15,7 +15,7 @@ CCell CSheet::Expand(std::size_t index) const
         return {kind, resultKind, 0, (flags & kRkValue) ? RkNumber::Decode(value).number : m_numbers[value], {}};
     case CellKind::Text8:
     case CellKind::Text16:
-        return {kind, resultKind, 0, 0.0, ((flags & kLocalText) ? m_local : *m_shared).Text(value)};
+        return {kind, resultKind, 0, 0.0, (flags & kLocalText) ? m_local.Text(value) : m_shared->TextAt(value)};
     default:
         return {kind, resultKind, 0, 0.0, {}};
     }

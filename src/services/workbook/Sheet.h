@@ -30,7 +30,8 @@ private:
     friend class CSheetReader;
 
     // A stored cell's flags: its kind, the kind of a formula's result, whether its text is
-    // the sheet's own (not shared), whether its number is kept as the workbook's RK value.
+    // the sheet's own (kept by index) or shared (kept by position in the shared texts),
+    // whether its number is kept as the workbook's RK value.
     static constexpr std::uint8_t kLocalText = 0x40;
     static constexpr std::uint8_t kRkValue = 0x80;
     static std::uint8_t Flags(CellKind kind, CellKind resultKind = CellKind::None, std::uint8_t more = 0)

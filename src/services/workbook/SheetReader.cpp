@@ -223,7 +223,8 @@ bool CSheetReader::HandleCell(std::uint16_t type, const unsigned char* data, std
         const std::uint32_t index = U32(data + 6);
         if (index >= m_sheet.m_shared->Count())
             return Fail("a text cell refers to a missing shared string");
-        Add(row, column, CSheet::Flags(m_sheet.m_shared->IsWide(index) ? CellKind::Text16 : CellKind::Text8), index);
+        Add(row, column, CSheet::Flags(m_sheet.m_shared->IsWide(index) ? CellKind::Text16 : CellKind::Text8),
+            m_sheet.m_shared->Position(index));
         return true;
     }
     case kLabel:

@@ -13,45 +13,43 @@ constexpr std::size_t kBatchUnits = 4096;
 std::uint32_t CTextTable::NewEntry(bool wide)
 {
     const auto index = static_cast<std::uint32_t>(m_entries.size());
-    m_entries.push_back({0, wide ? kWideBit : 0});
+    m_entries.push_back({0, wide});
     return index;
 }
 
-bool CTextTable::Fits(std::size_t length)
+bool CTextTable::Start(std::size_t length, std::uint32_t& position)
 {
-    if (!m_ok || length > kBlockMask + 1)
+    const std::size_t needed = length + (length < kLongText ? 2 : 4);
+    if (!m_ok || needed > kBlockMask + 1)
         return m_ok = false;
-    if (m_blocks.empty() || m_blocks.back().size() + length > kBlockMask + 1) {
+    if (m_blocks.empty() || m_blocks.back().size() + needed > kBlockMask + 1) {
         if (m_blocks.size() == kMaxBlocks)
             return m_ok = false;
         m_blocks.emplace_back();
         m_blocks.back().reserve(kBlockMask + 1);
     }
+    std::string& block = m_blocks.back();
+    position = static_cast<std::uint32_t>((m_blocks.size() - 1) << kBlockShift | block.size());
+    if (length >= kLongText) {
+        block.push_back(static_cast<char>((length >> 16) & 0xFF));
+        block.push_back(static_cast<char>(0x80 | length >> 24));
+    }
+    block.push_back(static_cast<char>(length & 0xFF));
+    block.push_back(static_cast<char>((length >> 8) & 0xFF));
     return true;
-}
-
-std::uint32_t CTextTable::Position() const
-{
-    return static_cast<std::uint32_t>((m_blocks.size() - 1) << kBlockShift | m_blocks.back().size());
 }
 
 void CTextTable::Place(std::uint32_t index, std::string_view ansi)
 {
-    if (!Fits(ansi.size()))
-        return;
-    Entry& entry = m_entries[index];
-    entry.offset = Position();
-    entry.length = static_cast<std::uint32_t>(ansi.size()) | (entry.length & kWideBit);
-    m_blocks.back().append(ansi);
+    if (Start(ansi.size(), m_entries[index].position))
+        m_blocks.back().append(ansi);
 }
 
 std::uint32_t CTextTable::StoreAscii(std::u16string_view units, bool wide)
 {
     const std::uint32_t index = NewEntry(wide);
-    if (!Fits(units.size()))
+    if (!Start(units.size(), m_entries[index].position))
         return index;
-    m_entries[index].offset = Position();
-    m_entries[index].length |= static_cast<std::uint32_t>(units.size());
     std::string& block = m_blocks.back();
     for (char16_t unit : units)
         block.push_back(static_cast<char>(unit));

@@ -23,31 +23,40 @@ public:
     // False once the texts outgrow what the table can index; the workbook is then refused.
     bool Ok() const { return m_ok; }
     std::size_t Count() const { return m_entries.size(); }
-    std::string_view Text(std::uint32_t index) const
+    std::string_view Text(std::uint32_t index) const { return TextAt(m_entries[index].position); }
+    bool IsWide(std::uint32_t index) const { return m_entries[index].wide; }
+    // Where a text lies, for those who keep many references to texts: reading it from
+    // there saves looking up the table's entry.
+    std::uint32_t Position(std::uint32_t index) const { return m_entries[index].position; }
+    std::string_view TextAt(std::uint32_t position) const
     {
-        const Entry& entry = m_entries[index];
-        return {m_blocks[entry.offset >> kBlockShift].data() + (entry.offset & kBlockMask), entry.length & kLengthMask};
+        const auto* at = reinterpret_cast<const unsigned char*>(m_blocks[position >> kBlockShift].data())
+            + (position & kBlockMask);
+        // A length of two bytes, or of four when the first has its high bit set.
+        std::size_t length = at[0] | at[1] << 8;
+        if (length < kLongText)
+            return {reinterpret_cast<const char*>(at + 2), length};
+        length = (length & (kLongText - 1)) << 16 | at[2] | at[3] << 8;
+        return {reinterpret_cast<const char*>(at + 4), length};
     }
-    bool IsWide(std::uint32_t index) const { return (m_entries[index].length & kWideBit) != 0; }
 
 private:
     struct Entry {
-        std::uint32_t offset;
-        std::uint32_t length;
+        std::uint32_t position;
+        bool wide;
     };
-    static constexpr std::uint32_t kWideBit = 0x80000000u;
-    static constexpr std::uint32_t kLengthMask = 0x7FFFFFFFu;
-    // Texts are stored in blocks that never move, so the table grows without copying; an
-    // entry's offset holds the block number and the place in it. No text (65,535
-    // characters at two bytes) is longer than a block.
+    static constexpr std::size_t kLongText = 0x8000;
+    // Texts are stored, each after its length, in blocks that never move, so the table
+    // grows without copying; a position holds the block number and the place in it. No
+    // text (65,535 characters at two bytes) is longer than a block.
     static constexpr unsigned kBlockShift = 20;
     static constexpr std::uint32_t kBlockMask = (1u << kBlockShift) - 1;
     static constexpr std::size_t kMaxBlocks = std::size_t{1} << (32 - kBlockShift);
 
     std::uint32_t NewEntry(bool wide);
-    // Makes room for length more bytes in the last block; false when the table is full.
-    bool Fits(std::size_t length);
-    std::uint32_t Position() const;
+    // Makes room for a text of length bytes in the last block, writes its length and
+    // gives its position; false when the table is full.
+    bool Start(std::size_t length, std::uint32_t& position);
     void Place(std::uint32_t index, std::string_view ansi);
     std::uint32_t StoreAscii(std::u16string_view units, bool wide);
 
