@@ -1,0 +1,345 @@
+#include "LoginTestMain.h"
+#include "LoginWorld.h"
+#include "ModalDriver.h"
+
+#include "app/RunningInstance.h"
+#include "login/LoginDlg.h"
+#include "login/NetSetupDialog.h"
+#include "platform/CodePage.h"
+#include "protocol/ReplyInfo.h"
+
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+QString Utf8(const char* text) { return QString::fromUtf8(text); }
+
+QByteArray Gbk(const char* utf8) { return QByteArray::fromStdString(CodePage::Utf8ToAnsi(utf8)); }
+
+template <typename T>
+T* Child(QWidget& parent, const char* name)
+{
+    T* child = parent.findChild<T*>(name);
+    if (!child)
+        qFatal("no child %s", name);
+    return child;
+}
+
+void Type(QWidget& dialog, const char* field, const QString& text)
+{
+    QLineEdit* edit = Child<QLineEdit>(dialog, field);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, c.toLatin1());
+            continue;
+        }
+        // What an input method hands over once a character is chosen.
+        QInputMethodEvent composed;
+        composed.setCommitString(QString(c));
+        QApplication::sendEvent(edit, &composed);
+    }
+}
+
+void Click(QWidget& dialog, const char* button) { QTest::mouseClick(Child<QPushButton>(dialog, button), Qt::LeftButton); }
+
+// The value of key in section of the configuration text, or null when absent.
+QByteArray ConfigValue(const QByteArray& text, const QByteArray& section, const QByteArray& key)
+{
+    bool inSection = false;
+    for (QByteArray line : text.split('\n')) {
+        line = line.trimmed();
+        if (line.startsWith('['))
+            inSection = line == "[" + section + "]";
+        else if (inSection && line.startsWith(key + "="))
+            return line.mid(key.size() + 1);
+    }
+    return {};
+}
+
+} // namespace
+
+class LoginDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void successfulLoginStoresAccountAndKeepsSessionInMemory()
+    {
+        LoginWorld world;
+        ModalDriver driver;
+        driver.AnswerAnyWith(QMessageBox::Ok);
+        CLoginDlg dialog(false);
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            QCOMPARE(dialog.focusWidget(), Child<QLineEdit>(dialog, "account"));
+            Type(dialog, "account", Utf8("张三"));
+            Type(dialog, "password", Utf8("密码123"));
+            Click(dialog, "loginButton");
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(driver.Texts().isEmpty());
+
+        const nlohmann::json sessions = nlohmann::json::parse(world.Server().Get("/control/sessions").body);
+        QCOMPARE(sessions.size(), std::size_t(1));
+        const std::string sid = sessions.begin().key();
+        QCOMPARE(sessions.begin().value().get<std::string>(), std::string("张三"));
+        QCOMPARE(CConfigData::GetInstance()->GetSessionId(), sid);
+
+        const QByteArray config = LoginWorld::ConfigText();
+        QCOMPARE(ConfigValue(config, "RunTimeInfo", "UserName"), Gbk("张三"));
+        QCOMPARE(ConfigValue(config, "ServerUrlInfo", "InterfaceName"), QByteArray("cbs/interface.php"));
+        QVERIFY(!config.contains(QByteArray::fromStdString(sid)));
+        QVERIFY(!config.contains(Gbk("密码123")));
+
+        REPLY_INFO reply;
+        QVERIFY(ParseReply(dialog.ReplyText().c_str(), &reply));
+        QVERIFY(reply.result);
+        QCOMPARE(std::string(reply.sid), sid);
+        QVERIFY(!reply.menus.empty());
+
+        // The next start reads the file again and offers the account.
+        CIniFile::GetInstance().SetFileName("VelmoConfig.cfg");
+        QVERIFY(CIniFile::GetInstance().Load());
+        CConfigData::LoadFromFile();
+        CLoginDlg next(false);
+        next.open();
+        QCOMPARE(Child<QLineEdit>(next, "account")->text(), Utf8("张三"));
+        QCOMPARE(Child<QLineEdit>(next, "password")->text(), QString());
+        QCOMPARE(next.focusWidget(), Child<QLineEdit>(next, "password"));
+        next.reject();
+    }
+
+    void openingShowsStoredAccountAndVersion()
+    {
+        LoginWorld world({}, std::string("[RunTimeInfo]\nUserName=") + CodePage::Utf8ToAnsi("李四")
+                                 + "\n[ConfigData]\nLocalVersion=1.17.10120\n");
+        CLoginDlg dialog(false);
+        dialog.open();
+        QCOMPARE(Child<QLineEdit>(dialog, "account")->text(), Utf8("李四"));
+        QCOMPARE(dialog.focusWidget(), Child<QLineEdit>(dialog, "password"));
+        QCOMPARE(Child<QLineEdit>(dialog, "password")->echoMode(), QLineEdit::Password);
+        QLabel* version = Child<QLabel>(dialog, "version");
+        QCOMPARE(version->text(), QString("V1.17.10120"));
+        QCOMPARE(version->palette().color(QPalette::WindowText), QColor(170, 170, 170));
+        QCOMPARE(dialog.windowTitle(), QString("Brenvik"));
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowSystemMenuHint));
+        QCOMPARE(dialog.size(), QSize(483, 269));
+        QVERIFY(Child<QPushButton>(dialog, "loginButton")->isDefault());
+        QVERIFY(!Child<QWidget>(dialog, "progress")->isVisible());
+        QVERIFY(!Child<QWidget>(dialog, "status")->isVisible());
+        dialog.reject();
+    }
+
+    void failedAttemptsKeepTheAccountAndAllowAnotherTry_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<bool>("serverDown");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("passwordAfter");
+
+        const QString serverError = Utf8("服务器连接异常！");
+        QTest::newRow("empty account") << "" << "demo123" << QByteArray("{}") << false
+                                       << Utf8("账号不能为空！") << "account" << "demo123";
+        QTest::newRow("empty password") << "demo" << "" << QByteArray("{}") << false
+                                        << Utf8("密码不能为空！") << "password" << "";
+        QTest::newRow("wrong password") << "demo" << "wrong" << QByteArray("{}") << false
+                                        << Utf8("账号或密码错误！") << "password" << "";
+        QTest::newRow("account of blanks is sent") << "   " << "demo123" << QByteArray("{}") << false
+                                                   << Utf8("账号或密码错误！") << "password" << "";
+        QTest::newRow("refused with a remark") << "demo" << "demo123" << QByteArray(R"({"refuse_login": "账号已停用"})")
+                                               << false << Utf8("账号已停用") << "password" << "";
+        QTest::newRow("refused without a remark") << "demo" << "demo123" << QByteArray(R"({"refuse_login": ""})")
+                                                  << false << serverError << "password" << "";
+        QTest::newRow("reply not JSON") << "demo" << "demo123" << QByteArray(R"({"not_json": true})") << false
+                                        << serverError << "password" << "";
+        QTest::newRow("HTTP error") << "demo" << "demo123" << QByteArray(R"({"http_error": 500})") << false
+                                    << serverError << "password" << "";
+        QTest::newRow("server down") << "demo" << "demo123" << QByteArray("{}") << true
+                                     << serverError << "password" << "";
+    }
+
+    void failedAttemptsKeepTheAccountAndAllowAnotherTry()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, password);
+        QFETCH(QByteArray, control);
+        QFETCH(bool, serverDown);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        QFETCH(QString, passwordAfter);
+
+        LoginWorld world;
+        QVERIFY(world.Server().Control(nlohmann::json::parse(control.toStdString())));
+        const std::string workingServer = CConfigData::GetInstance()->GetServerUrl();
+        const std::string sessionBefore = CConfigData::GetInstance()->GetSessionId();
+        if (serverDown) {
+            CConfigData::SaveServerUrl("127.0.0.1:1");
+            CConfigData::ComposeInterfaceUrl();
+        }
+
+        CLoginDlg dialog(false);
+        dialog.open();
+        Type(dialog, "account", account);
+        Type(dialog, "password", password);
+        ModalDriver driver;
+        driver.Answer(QMessageBox::Ok);
+        Click(dialog, "loginButton");
+        QVERIFY(driver.Done());
+        QCOMPARE(driver.Texts(), QStringList{message});
+        QCOMPARE(driver.Titles(), QStringList{"Brenvik"});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(Child<QLineEdit>(dialog, "account")->text(), account);
+        QCOMPARE(Child<QLineEdit>(dialog, "password")->text(), passwordAfter);
+        QCOMPARE(dialog.focusWidget(), Child<QLineEdit>(dialog, focus.toLatin1().constData()));
+        QCOMPARE(CConfigData::GetInstance()->GetSessionId(), sessionBefore);
+        QVERIFY(!LoginWorld::ConfigText().contains("UserName"));
+        if (account == "   ")
+            QVERIFY(world.Server().InterfaceBodies().back().find("&user=   &") != std::string::npos);
+
+        // Nothing limits the attempts: with the server sound again the next one succeeds.
+        QVERIFY(world.Server().Control({{"refuse_login", nullptr}, {"not_json", false}, {"http_error", 0}}));
+        CConfigData::SaveServerUrl(workingServer.c_str());
+        CConfigData::ComposeInterfaceUrl();
+        Type(dialog, "account", "demo");
+        Type(dialog, "password", "demo123");
+        Click(dialog, "loginButton");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void closeAndEscapeEndRejected_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("close button") << false;
+        QTest::newRow("escape key") << true;
+    }
+
+    void closeAndEscapeEndRejected()
+    {
+        QFETCH(bool, escape);
+        LoginWorld world;
+        CLoginDlg dialog(false);
+        QTimer::singleShot(0, &dialog, [&dialog, escape] {
+            Type(dialog, "account", "demo");
+            if (escape)
+                QTest::keyClick(Child<QLineEdit>(dialog, "account"), Qt::Key_Escape);
+            else
+                Click(dialog, "closeButton");
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QCOMPARE(world.CallsOf("user.login"), 0);
+    }
+
+    void enterInThePasswordFieldLogsIn()
+    {
+        LoginWorld world;
+        CLoginDlg dialog(false);
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            Type(dialog, "account", "demo");
+            Type(dialog, "password", "demo123");
+            QTest::keyClick(Child<QLineEdit>(dialog, "password"), Qt::Key_Return);
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QCOMPARE(world.CallsOf("user.login"), 1);
+    }
+
+    void serverAddressChangeSendsTheNextLoginThere()
+    {
+        LoginWorld world;
+        DemoServer other;
+        const QByteArray configBefore = LoginWorld::ConfigText();
+        const std::string urlBefore = CConfigData::GetInstance()->GetInterfaceUrl();
+
+        CLoginDlg dialog(false);
+        dialog.open();
+        Type(dialog, "account", "demo");
+        Type(dialog, "password", "demo123");
+
+        // Cancel changes nothing, even after editing; OK with an empty address neither.
+        ModalDriver driver;
+        QString offered;
+        driver.Then<CNetSetupDialog>([&offered](CNetSetupDialog* setup) {
+            QCOMPARE(setup->windowTitle(), Utf8("网络设置"));
+            offered = Child<QLineEdit>(*setup, "serverAddress")->text();
+            Type(*setup, "serverAddress", "10.0.0.1:80");
+            Click(*setup, "cancelButton");
+        });
+        driver.Then<CNetSetupDialog>([](CNetSetupDialog* setup) {
+            Type(*setup, "serverAddress", "");
+            Click(*setup, "okButton");
+        });
+        Click(dialog, "netSetupButton");
+        Click(dialog, "netSetupButton");
+        QVERIFY(driver.Done());
+        QCOMPARE(offered, QString::fromStdString(world.Server().Address()));
+        QCOMPARE(LoginWorld::ConfigText(), configBefore);
+        QCOMPARE(CConfigData::GetInstance()->GetInterfaceUrl(), urlBefore);
+
+        driver.Then<CNetSetupDialog>([&other](CNetSetupDialog* setup) {
+            Type(*setup, "serverAddress", QString::fromStdString(other.Address()));
+            Click(*setup, "okButton");
+        });
+        Click(dialog, "netSetupButton");
+        QVERIFY(driver.Done());
+        QCOMPARE(ConfigValue(LoginWorld::ConfigText(), "ServerUrlInfo", "ServerUrl"),
+                 QByteArray::fromStdString(other.Address()));
+        QCOMPARE(CConfigData::GetInstance()->GetInterfaceUrl(), other.InterfaceUrl());
+
+        Click(dialog, "loginButton");
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(world.CallsOf("user.login"), 0);
+        QCOMPARE(other.InterfaceBodies().size(), std::size_t(1));
+        QVERIFY(other.InterfaceBodies().front().find("func=user.login") != std::string::npos);
+    }
+
+    void draggingTheSurfaceMovesTheWindow()
+    {
+        LoginWorld world;
+        CLoginDlg dialog(false);
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint start = dialog.pos();
+        QTest::mousePress(&dialog, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseMove(&dialog, QPoint(60, 50));
+        QTRY_COMPARE(dialog.pos(), start + QPoint(40, 30));
+        QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(60, 50));
+        QTest::mouseMove(&dialog, QPoint(100, 100));
+        QTest::qWait(50);
+        QCOMPARE(dialog.pos(), start + QPoint(40, 30));
+        dialog.reject();
+    }
+
+    void secondStartRaisesTheLoginDialog()
+    {
+        LoginWorld world;
+        RunningInstance instance(CVelmoApp::TitleString());
+        QVERIFY(instance.Listen());
+        CLoginDlg dialog(false);
+        dialog.open();
+        QCOMPARE(dialog.property("Brenvik").toInt(), 0x1111);
+        dialog.showMinimized();
+        QTRY_VERIFY(dialog.isMinimized());
+
+        QProcess second;
+        second.setWorkingDirectory(world.Folder());
+        second.start(VELMO_BINARY_DIR "/src/app/velmo", {});
+        QVERIFY(second.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY(!dialog.isMinimized());
+        QVERIFY(dialog.isVisible());
+        dialog.reject();
+    }
+};
+
+int main(int argc, char** argv) { return RunLoginTest<LoginDialogTest>(argc, argv); }
+
+#include "LoginDialogTest.moc"
