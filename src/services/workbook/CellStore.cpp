@@ -75,18 +75,8 @@ void CCellStore::Finish()
     m_rowStarts.push_back(static_cast<std::uint32_t>(m_values.size()));
 }
 
-std::size_t CCellStore::Find(std::size_t row, std::size_t column) const
+std::size_t CCellStore::Search(std::size_t first, std::size_t last, std::size_t column) const
 {
-    if (row + 1 >= m_rowStarts.size())
-        return kNone;
-    const std::size_t first = m_rowStarts[row];
-    const std::size_t last = m_rowStarts[row + 1];
-    if (first == last)
-        return kNone;
-    // Most rows have no gaps, so the column usually gives the place directly.
-    const std::size_t firstColumn = Column(first);
-    if (column >= firstColumn && column - firstColumn < last - first && Column(first + column - firstColumn) == column)
-        return first + column - firstColumn;
     std::size_t low = first;
     std::size_t high = last;
     while (low < high) {

@@ -25,10 +25,25 @@ public:
     std::uint32_t Value(std::size_t index) const { return m_values[index]; }
     void Set(std::size_t index, std::uint8_t flags, std::uint32_t value);
     // Index of the cell at row and column, or kNone.
-    std::size_t Find(std::size_t row, std::size_t column) const;
+    std::size_t Find(std::size_t row, std::size_t column) const
+    {
+        if (row + 1 >= m_rowStarts.size())
+            return kNone;
+        const std::size_t first = m_rowStarts[row];
+        const std::size_t last = m_rowStarts[row + 1];
+        if (first == last)
+            return kNone;
+        // Most rows have no gaps, so the column usually gives the place directly.
+        const std::size_t firstColumn = Column(first);
+        if (column >= firstColumn && column - firstColumn < last - first
+            && Column(first + column - firstColumn) == column)
+            return first + column - firstColumn;
+        return Search(first, last, column);
+    }
 
 private:
     void KeepRows();
+    std::size_t Search(std::size_t first, std::size_t last, std::size_t column) const;
 
     std::vector<std::uint32_t> m_values;
     std::vector<std::uint16_t> m_meta; // column | flags << 8

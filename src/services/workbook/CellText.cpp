@@ -3,18 +3,53 @@
 #include "services/workbook/Cell.h"
 
 #include <charconv>
+#include <cmath>
+
+namespace {
+
+std::string_view View(CellTextBuffer& buffer, const char* end)
+{
+    return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
+}
+
+// "%.2f" the quick way, for numbers whose hundredths the product value * 100 settles
+// however it was rounded: below 1e12 its error is under 1e-4, so only a fraction within
+// 1e-3 of one half is left to the exact formatting. False for those and for the rest.
+bool FormatHundredths(double value, CellTextBuffer& buffer, const char*& end)
+{
+    const double scaled = std::fabs(value) * 100.0;
+    if (!(scaled < 1e12))
+        return false;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-3)
+        return false;
+    const auto hundredths = static_cast<long long>(fraction > 0.5 ? whole + 1 : whole);
+    char* out = buffer.data();
+    // printf keeps the sign of a negative number that rounds to zero.
+    if (std::signbit(value))
+        *out++ = '-';
+    out = std::to_chars(out, buffer.data() + buffer.size(), hundredths / 100).ptr;
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + hundredths % 100 / 10);
+    *out++ = static_cast<char>('0' + hundredths % 10);
+    end = out;
+    return true;
+}
+
+} // namespace
 
 std::string_view CellValueText(const CCell& cell, CellTextBuffer& buffer)
 {
     switch (cell.Kind()) {
-    case CellKind::Integer: {
-        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), cell.Integer());
-        return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
-    }
+    case CellKind::Integer:
+        return View(buffer, std::to_chars(buffer.data(), buffer.data() + buffer.size(), cell.Integer()).ptr);
     case CellKind::Number: {
-        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), cell.Number(),
-                                          std::chars_format::fixed, 2);
-        return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
+        const char* end = nullptr;
+        if (!FormatHundredths(cell.Number(), buffer, end))
+            end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), cell.Number(), std::chars_format::fixed, 2)
+                      .ptr;
+        return View(buffer, end);
     }
     case CellKind::Text8:
     case CellKind::Text16:

@@ -2,6 +2,7 @@
 
 #include "services/workbook/Cell.h"
 #include "services/workbook/CellStore.h"
+#include "services/workbook/RkNumber.h"
 #include "services/workbook/TextTable.h"
 
 #include <cstddef>
@@ -24,7 +25,13 @@ public:
     std::size_t ColumnCount() const { return m_columnCount; }
     // The cell at row and column (of kind None where there is no value), or nothing
     // beyond the last row (65535) or column (255) a workbook can have.
-    std::optional<CCell> GetCell(std::size_t row, std::size_t column) const;
+    std::optional<CCell> GetCell(std::size_t row, std::size_t column) const
+    {
+        if (row >= kMaxRows || column >= kMaxColumns)
+            return std::nullopt;
+        const std::size_t index = m_cells.Find(row, column);
+        return index == CCellStore::kNone ? CCell{} : Expand(index);
+    }
 
 private:
     friend class CSheetReader;
@@ -39,7 +46,24 @@ private:
         return static_cast<std::uint8_t>(static_cast<unsigned>(kind) | static_cast<unsigned>(resultKind) << 3 | more);
     }
 
-    CCell Expand(std::size_t index) const;
+    CCell Expand(std::size_t index) const
+    {
+        const std::uint8_t flags = m_cells.Flags(index);
+        const std::uint32_t value = m_cells.Value(index);
+        const auto kind = static_cast<CellKind>(flags & 0x07);
+        const auto resultKind = static_cast<CellKind>((flags >> 3) & 0x07);
+        switch (kind == CellKind::Formula ? resultKind : kind) {
+        case CellKind::Integer:
+            return {kind, resultKind, static_cast<std::int32_t>(value), 0.0, {}};
+        case CellKind::Number:
+            return {kind, resultKind, 0, (flags & kRkValue) ? RkNumber::Decode(value).number : m_numbers[value], {}};
+        case CellKind::Text8:
+        case CellKind::Text16:
+            return {kind, resultKind, 0, 0.0, (flags & kLocalText) ? m_local.Text(value) : m_shared->TextAt(value)};
+        default:
+            return {kind, resultKind, 0, 0.0, {}};
+        }
+    }
 
     const CTextTable* m_shared;
     CTextTable m_local;

@@ -135,6 +135,7 @@ void CSheetReader::HandleDimensions(const unsigned char* data, std::size_t size)
         const auto cells = static_cast<std::size_t>(std::min<std::uint64_t>(
             m_reader.BytesLeft() / kMinBytesPerCell, std::uint64_t{m_dimensionRows} * m_dimensionColumns));
         m_sheet.m_cells.Reserve(cells);
+        m_sheet.m_numbers.reserve(cells);
     }
 }
 

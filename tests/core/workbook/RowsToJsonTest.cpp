@@ -139,9 +139,17 @@ TEST(RowsToJsonValue, NumbersReadAsPrintfWritesThemWithTwoDecimals)
                                   std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                                   std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
     std::mt19937_64 random(7);
-    std::uniform_real_distribution<double> magnitude(-12.0, 12.0);
-    for (int i = 0; i < 2000; ++i)
+    std::uniform_real_distribution<double> magnitude(-12.0, 16.0);
+    for (int i = 0; i < 20000; ++i)
         values.push_back((i % 2 ? -1 : 1) * std::pow(10.0, magnitude(random)));
+    // Amounts with a few decimals, many of them at or next to a half hundredth.
+    std::uniform_int_distribution<long long> thousandths(-100000000, 100000000);
+    for (int i = 0; i < 100000; ++i) {
+        const long long n = thousandths(random);
+        values.push_back(static_cast<double>(n) / 1000.0);
+        values.push_back(static_cast<double>(n / 10 * 10 + 5) / 1000.0);
+        values.push_back(std::nextafter(static_cast<double>(n) / 1000.0, 0.0));
+    }
     for (double value : values) {
         CellTextBuffer buffer;
         const std::string_view ours = CellValueText(CCell(CellKind::Number, CellKind::None, 0, value, {}), buffer);
