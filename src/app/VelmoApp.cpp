@@ -7,6 +7,7 @@
 #include "config/IniFile.h"
 #include "libs/BrowserHost.h"
 #include "mainframe/MainFrame.h"
+#include "pages/PageTemplate.h"
 #include "platform/CodePage.h"
 #include "platform/UpdateLock.h"
 
@@ -69,11 +70,23 @@ bool CVelmoApp::InitInstance()
 
     InitializeCef();
 
+    m_pageTemplate = std::make_unique<CPageTemplate>();
+
+    // The frame's creation runs the login; without a login there is no main window.
     auto* frame = new CMainFrame;
+    if (!frame->LoadFrame()) {
+        delete frame;
+        return false;
+    }
     m_mainFrame = frame;
     connect(frame, &CMainFrame::AboutRequested, this, &CVelmoApp::OnAppAbout);
+    connect(frame, &CMainFrame::NewDocumentRequested, this, &CVelmoApp::OnFileNew);
     RunningInstance::Mark(frame, TitleString());
     __hWndMainWindow__ = frame;
+
+    // The command line has no options of its own: the first page tab, which loads the
+    // main page.
+    OnFileNew();
 
     frame->showMaximized();
     return true;
@@ -91,6 +104,12 @@ void CVelmoApp::OnAppAbout()
 {
     CAboutDlg about(m_mainFrame);
     about.exec();
+}
+
+void CVelmoApp::OnFileNew()
+{
+    if (m_pageTemplate)
+        m_pageTemplate->OpenDocumentFile();
 }
 
 int CVelmoApp::ExitInstance(int exitCode) { return exitCode; }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class CPageTemplate;
 class RunningInstance;
 
 // The application object: brings the client up in a fixed order and down again.
@@ -32,7 +33,10 @@ private:
     static int& PrepareProcess(int& argc);
     void CreateWorkingFolders() const;
     void OnAppAbout();
+    // The new-document command: a new, blank page tab.
+    void OnFileNew();
 
     std::unique_ptr<RunningInstance> m_runningInstance;
+    std::unique_ptr<CPageTemplate> m_pageTemplate;
     QPointer<CMainFrame> m_mainFrame;
 };

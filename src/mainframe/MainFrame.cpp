@@ -1,42 +1,382 @@
 #include "mainframe/MainFrame.h"
 
+#include "config/ConfigData.h"
+#include "libs/AnsiText.h"
+#include "login/LoginDlg.h"
+#include "mainframe/CustomMenu.h"
+#include "mainframe/FrameMessageEvent.h"
+#include "pages/ChildFrame.h"
+#include "pages/PageOperations.h"
+#include "pages/VelmoDoc.h"
+#include "pages/VelmoView.h"
+#include "protocol/ConfigPairs.h"
+#include "protocol/ReplyInfo.h"
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QSettings>
 #include <QStatusBar>
-#include <QTabWidget>
+#include <QTabBar>
+#include <QToolBar>
+#include <QUrl>
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(this))
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const QString kStateGroup = QStringLiteral("MainFrame");
+
+// The system timer's bounds: shorter intervals run at the shortest, longer ones (and
+// negative ones, read as huge unsigned numbers) at the longest.
+constexpr long long kShortestTimerMs = 10;
+constexpr long long kLongestTimerMs = INT_MAX;
+
+// A decimal integer from the leading digits after optional white space and sign; 0 when
+// there are none.
+long long LeadingInteger(const std::string& text)
+{
+    return std::clamp(std::strtoll(text.c_str(), nullptr, 10), static_cast<long long>(INT_MIN),
+                      static_cast<long long>(INT_MAX));
+}
+
+QAction* AddMenuAction(QMenu* menu, const QString& text, const char* objectName)
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(objectName);
+    return action;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent), m_mdiArea(new QMdiArea(this)), m_keepAliveTimer(new QTimer(this))
 {
     setObjectName("mainFrame");
     setWindowTitle(QApplication::applicationDisplayName());
     setAttribute(Qt::WA_DeleteOnClose);
+    m_keepAliveTimer->setObjectName("keepAliveTimer");
+
     m_mdiArea->setObjectName("mdiArea");
     m_mdiArea->setViewMode(QMdiArea::TabbedView);
     m_mdiArea->setTabsClosable(true);
     m_mdiArea->setTabsMovable(true);
     m_mdiArea->setDocumentMode(true);
     setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+
+    m_tabBar = m_mdiArea->findChild<QTabBar*>();
+    if (m_tabBar) {
+        m_tabBar->setObjectName("pageTabs");
+        m_tabBar->setContextMenuPolicy(Qt::CustomContextMenu);
+        m_tabBar->installEventFilter(this);
+        connect(m_tabBar, &QWidget::customContextMenuRequested, this, &CMainFrame::OnShowMDITabContextMenu);
+    }
+
     statusBar()->setObjectName("statusBar");
     CreateMenus();
+    CreateTabMenu();
 }
+
+CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::CreateMenus()
 {
     QMenu* file = menuBar()->addMenu(QString::fromUtf8("文件(&F)"));
     file->setObjectName("fileMenu");
-    QAction* exit = file->addAction(QString::fromUtf8("退出(&X)"), this, &QWidget::close);
-    exit->setObjectName("exitAction");
+    file->addSeparator();
+    // The printer settings and barcode print entries come here with their dialogs.
+    file->addSeparator();
+    m_backAction = AddMenuAction(file, QString::fromUtf8("后退"), "backAction");
+    connect(m_backAction, &QAction::triggered, this, [this] {
+        if (CChildFrame* child = ActiveChild())
+            child->OnGoBack();
+    });
+    m_forwardAction = AddMenuAction(file, QString::fromUtf8("前进"), "forwardAction");
+    connect(m_forwardAction, &QAction::triggered, this, [this] {
+        if (CChildFrame* child = ActiveChild())
+            child->OnGoForward();
+    });
+    file->addSeparator();
+    QAction* exit = AddMenuAction(file, QString::fromUtf8("退出(&X)"), "exitAction");
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    connect(file, &QMenu::aboutToShow, this, &CMainFrame::UpdateFileMenu);
 
     QMenu* help = menuBar()->addMenu(QString::fromUtf8("帮助(&H)"));
     help->setObjectName("helpMenu");
-    QAction* about = help->addAction(QString::fromUtf8("关于(&A)"), this, &CMainFrame::AboutRequested);
-    about->setObjectName("aboutAction");
+    help->addSeparator();
+    QAction* about = AddMenuAction(help, QString::fromUtf8("关于(&A)"), "aboutAction");
+    connect(about, &QAction::triggered, this, &CMainFrame::AboutRequested);
+
+    auto* newPage = new QAction(this);
+    newPage->setObjectName("newPageAction");
+    newPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    addAction(newPage);
+    connect(newPage, &QAction::triggered, this, &CMainFrame::NewDocumentRequested);
+}
+
+void CMainFrame::CreateTabMenu()
+{
+    m_tabMenu = new QMenu(QStringLiteral("DUMMY"), this);
+    m_tabMenu->setObjectName("tabMenu");
+    QAction* close = AddMenuAction(m_tabMenu, QString::fromUtf8("关闭(&C)"), "closePageAction");
+    connect(close, &QAction::triggered, this, [this] {
+        if (CChildFrame* child = ActiveChild())
+            child->OnFileClose();
+    });
+    m_closeOtherPagesAction = AddMenuAction(m_tabMenu, QString::fromUtf8("关闭其它页面"), "closeOtherPagesAction");
+    connect(m_closeOtherPagesAction, &QAction::triggered, this, [this] {
+        if (CChildFrame* child = ActiveChild())
+            child->OnCloseOtherPages();
+    });
+    m_closeAllPagesAction = AddMenuAction(m_tabMenu, QString::fromUtf8("关闭所有页面"), "closeAllPagesAction");
+    connect(m_closeAllPagesAction, &QAction::triggered, this, [this] {
+        if (CChildFrame* child = ActiveChild())
+            child->OnCloseAllPages();
+    });
+    // The text names F5, but no key is bound to it.
+    QAction* refresh = AddMenuAction(m_tabMenu, QString::fromUtf8("刷新(&R)\tF5"), "refreshAction");
+    connect(refresh, &QAction::triggered, this, [this] {
+        if (CChildFrame* child = ActiveChild())
+            child->OnRefresh();
+    });
+    connect(m_tabMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateTabMenu);
+}
+
+bool CMainFrame::LoadFrame()
+{
+    CLoginDlg login(true);
+    if (login.exec() != QDialog::Accepted)
+        return false;
+    OnCreate(login.ReplyText());
+    return true;
+}
+
+void CMainFrame::OnCreate(const std::string& loginReply)
+{
+    REPLY_INFO reply;
+    if (ParseReply(loginReply.c_str(), &reply)) {
+        CCustomMenu* builder = CCustomMenu::GetInstance();
+        builder->SetCommandHandler([frame = QPointer<CMainFrame>(this)](unsigned id) {
+            if (frame)
+                frame->OnMenuCommand(id);
+        });
+        if (builder->ParseMenuTree(reply.menus.c_str()) && builder->BuildMenus(menuBar())) {
+            auto* toolBar = new QToolBar(this);
+            toolBar->setObjectName("mainToolBar");
+            if (builder->BuildToolBar(toolBar)) {
+                m_wndToolBar = toolBar;
+                addToolBar(Qt::TopToolBarArea, toolBar);
+            } else {
+                delete toolBar;
+            }
+        }
+        std::vector<std::string> pairs;
+        ParseConfigPairs(reply.config.c_str(), pairs);
+        ApplyServerConfig(pairs);
+    } else {
+        // Without a readable reply there is no menu bar either.
+        menuBar()->hide();
+    }
+    RestoreState();
+}
+
+void CMainFrame::ApplyServerConfig(const std::vector<std::string>& pairs)
+{
+    if (pairs.size() % 2 != 0)
+        return;
+    CConfigData* config = CConfigData::GetInstance();
+    for (std::size_t i = 0; i < pairs.size(); i += 2) {
+        const std::string& key = pairs[i];
+        const std::string& value = pairs[i + 1];
+        if (key == "pulse") {
+            const long long milliseconds = LeadingInteger(value) * 1000;
+            m_nKeepAliveInterval = static_cast<int>(std::clamp(milliseconds, static_cast<long long>(INT_MIN),
+                                                               static_cast<long long>(INT_MAX)));
+            m_keepAliveTimer->start(static_cast<int>(
+                milliseconds < 0 ? kLongestTimerMs : std::clamp(milliseconds, kShortestTimerMs, kLongestTimerMs)));
+        } else if (key == "main_url") {
+            config->SetMainUrl(value.c_str());
+        } else if (key == "query_url") {
+            config->SetQueryUrl(value.c_str());
+        } else if (key == "label_url") {
+            config->SetLabelUrl(value.c_str());
+        }
+    }
+}
+
+void CMainFrame::OpenPage(const std::string& address, const std::string&, const std::string&)
+{
+    CVelmoView* view = OpenNewPage();
+    if (!view)
+        return;
+    const char* separator = address.find('?') != std::string::npos ? "&sid=" : "?sid=";
+    CVelmoView::Navigate(view, address + separator + CConfigData::GetInstance()->GetSessionId());
+}
+
+void CMainFrame::OnOpenUrl(const std::string& address)
+{
+    if (CVelmoView* view = OpenNewPage())
+        CVelmoView::Navigate(view, address);
+}
+
+void CMainFrame::OnNewPage() { OpenNewPage(); }
+
+void CMainFrame::OnOpenPageUrl(const std::string& address)
+{
+    if (!address.empty())
+        OpenPage(address, {}, {});
+}
+
+void CMainFrame::OnMenuCommand(unsigned id)
+{
+    if (id < CCustomMenu::kCommandIdBase || id > CCustomMenu::kLastCommandId)
+        return;
+    const CCustomMenu* builder = CCustomMenu::GetInstance();
+    const MENU_ITEM* entry = builder->FindEntry(builder->ToolBarToCommand(id));
+    if (!entry)
+        return;
+    if (entry->target && std::strcmp(entry->target, "open") == 0) {
+        OpenExternal(std::string(entry->pageAddress) + "?sid=" + CConfigData::GetInstance()->GetSessionId());
+        return;
+    }
+    OpenPage(entry->pageAddress, entry->caption ? entry->caption : "", {});
+}
+
+void CMainFrame::OpenExternal(const std::string& address)
+{
+    // Only web addresses leave the client; a path or any other scheme could start a
+    // program on this machine.
+    const QUrl url(AnsiText::ToQString(address));
+    const QString scheme = url.scheme();
+    if (url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty())
+        QDesktopServices::openUrl(url);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    switch (static_cast<int>(event->type())) {
+    case WM_OPEN_URL:
+        OnOpenUrl(static_cast<FrameMessageEvent*>(event)->Text());
+        return true;
+    case WM_NEW_PAGE:
+        OnNewPage();
+        return true;
+    case WM_OPEN_PAGE_URL:
+        OnOpenPageUrl(static_cast<FrameMessageEvent*>(event)->Text());
+        return true;
+    default:
+        return QMainWindow::event(event);
+    }
+}
+
+CChildFrame* CMainFrame::ActiveChild() const { return qobject_cast<CChildFrame*>(m_mdiArea->currentSubWindow()); }
+
+void CMainFrame::UpdateFileMenu()
+{
+    CChildFrame* child = ActiveChild();
+    m_backAction->setEnabled(child && child->CanGoBack());
+    m_forwardAction->setEnabled(child && child->CanGoForward());
+}
+
+void CMainFrame::UpdateTabMenu()
+{
+    CChildFrame* child = ActiveChild();
+    const bool several = child && child->CanCloseOtherPages();
+    m_closeOtherPagesAction->setEnabled(several);
+    m_closeAllPagesAction->setEnabled(several);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // A tab is being dragged while the left button, pressed on the tabs, has moved.
+    if (watched == m_tabBar) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                m_leftButtonOnTabs = true;
+                m_tabPressPoint = mouse->position().toPoint();
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (m_leftButtonOnTabs
+                && (mouse->position().toPoint() - m_tabPressPoint).manhattanLength()
+                    >= QApplication::startDragDistance())
+                m_tabDragging = true;
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                m_leftButtonOnTabs = m_tabDragging = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::OnShowMDITabContextMenu(const QPoint& point)
+{
+    if (m_tabDragging)
+        return;
+    // The menu's commands act on the active page: the tab clicked becomes it.
+    const int index = m_tabBar->tabAt(point);
+    if (index >= 0)
+        m_tabBar->setCurrentIndex(index);
+    m_tabMenu->popup(m_tabBar->mapToGlobal(point));
+    m_tabMenu->activateWindow();
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
+{
+    auto* child = qobject_cast<CChildFrame*>(window);
+    if (!child)
+        return;
+    if (CVelmoView* view = child->GetActiveView())
+        view->OnActivateView();
+    disconnect(m_titleConnection);
+    m_titleConnection = connect(child, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateFrameTitle);
+    UpdateFrameTitle();
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    const QString application = QApplication::applicationDisplayName();
+    CChildFrame* child = ActiveChild();
+    setWindowTitle(child && child->GetDocument() ? application + " - " + child->GetDocument()->GetTitle()
+                                                 : application);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    // Closing never asks: the pages hold nothing to save.
+    m_keepAliveTimer->stop();
+    SaveState();
     event->accept();
+}
+
+void CMainFrame::SaveState()
+{
+    QSettings settings;
+    settings.beginGroup(kStateGroup);
+    settings.setValue("geometry", saveGeometry());
+    settings.setValue("state", QMainWindow::saveState());
+}
+
+void CMainFrame::RestoreState()
+{
+    QSettings settings;
+    settings.beginGroup(kStateGroup);
+    restoreGeometry(settings.value("geometry").toByteArray());
+    QMainWindow::restoreState(settings.value("state").toByteArray());
 }

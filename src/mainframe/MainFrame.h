@@ -1,25 +1,91 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QTimer>
 
+#include <string>
+#include <vector>
+
+class CChildFrame;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTabBar;
 
-// The one top-level window: a tabbed MDI frame with menu bar and status bar.
+// The one top-level window: a tabbed MDI frame with menu bar, the server's toolbar and a
+// status bar. It exists for a logged-in user only: LoadFrame runs the login first.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
 
     QMdiArea* MdiArea() const { return m_mdiArea; }
+    // The toolbar of the server's entries; null when it could not be built.
+    QToolBar* ToolBar() const { return m_wndToolBar; }
+
+    // Runs the login dialog and, after a successful login, builds the frame from its
+    // reply. False when the user did not log in; the frame is then to be deleted unshown.
+    bool LoadFrame();
+    // Builds menus and toolbar and applies the server's settings from the login reply
+    // (code page 936).
+    void OnCreate(const std::string& loginReply);
+
+    // Opens a new page loading address (code page 936) with the session id appended:
+    // "&sid=" when the address holds a "?", "?sid=" otherwise. Caption and extra are unused.
+    void OpenPage(const std::string& address, const std::string& caption, const std::string& extra);
+    // Applies the server's settings, a list of key, value, key, value...
+    void ApplyServerConfig(const std::vector<std::string>& pairs);
+    // Milliseconds between keep-alive requests as the server set them; 0 until then.
+    int KeepAliveInterval() const { return m_nKeepAliveInterval; }
+
+    // Entry points for other components (also reached through FrameMessageEvent).
+    // WM_OPEN_URL: a new page loading address unchanged.
+    void OnOpenUrl(const std::string& address);
+    // WM_NEW_PAGE: a new blank page.
+    void OnNewPage();
+    // WM_OPEN_PAGE_URL: OpenPage of address; nothing for an empty one.
+    void OnOpenPageUrl(const std::string& address);
+    // A server menu entry or toolbar button (ids 60000-65000) was picked.
+    void OnMenuCommand(unsigned id);
 
 signals:
     void AboutRequested();
+    void NewDocumentRequested();
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing never asks: the pages hold nothing to save.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateMenus();
+    void CreateTabMenu();
+    CChildFrame* ActiveChild() const;
+    void UpdateFileMenu();
+    void UpdateTabMenu();
+    void OnShowMDITabContextMenu(const QPoint& point);
+    void OnSubWindowActivated(QMdiSubWindow* window);
+    void UpdateFrameTitle();
+    void OpenExternal(const std::string& address);
+    void SaveState();
+    void RestoreState();
 
     QMdiArea* m_mdiArea;
+    QTabBar* m_tabBar = nullptr;
+    QToolBar* m_wndToolBar = nullptr;
+    QMenu* m_tabMenu = nullptr;
+    QAction* m_backAction = nullptr;
+    QAction* m_forwardAction = nullptr;
+    QAction* m_closeOtherPagesAction = nullptr;
+    QAction* m_closeAllPagesAction = nullptr;
+    // IDT_KEEPALIVE: started by the server's "pulse" setting, stopped when the frame closes.
+    QTimer* m_keepAliveTimer;
+    int m_nKeepAliveInterval = 0;
+    QMetaObject::Connection m_titleConnection;
+    bool m_leftButtonOnTabs = false;
+    bool m_tabDragging = false;
+    QPoint m_tabPressPoint;
 };

@@ -3,10 +3,16 @@
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
 #include "mainframe/MainFrame.h"
+#include "pages/ChildFrame.h"
+#include "pages/VelmoView.h"
+
+#include "DemoServer.h"
+#include "LoginDriver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QAbstractButton>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -44,6 +50,13 @@ QStringList Entries(const QString& path)
     return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
+// The client's configuration for the demo back end, in the working folder.
+bool WriteDemoConfig(const DemoServer& server)
+{
+    QFile config("VelmoConfig.cfg");
+    return config.open(QIODevice::WriteOnly) && config.write(QByteArray::fromStdString(server.ClientConfig())) > 0;
+}
+
 } // namespace
 
 class StartupTest : public QObject {
@@ -72,18 +85,22 @@ private slots:
         holder.waitForFinished();
     }
 
+    // The folders and settings are in place while the login dialog asks; closing it ends
+    // the start without a main window.
     void firstStartCreatesWorkingFolders()
     {
-        QVERIFY(m_app.InitInstance());
-        QCOMPARE(Entries(m_workDir), (QStringList{"Update", "bgImg", "download", "ico", "log"}));
-        QVERIFY(QDir(m_tempDir + "/pdfdownload").exists());
-        QVERIFY(m_app.MainFrame());
-        QTRY_VERIFY(m_app.MainFrame()->isVisible());
-        QVERIFY(m_app.MainFrame()->windowState() & Qt::WindowMaximized);
-        QCOMPARE(m_app.MainFrame()->property("Brenvik").toInt(), 0x1111);
-        QCOMPARE(CConfigData::GetInstance()->GetLocalVersion(), CVelmoApp::VersionText().toStdString());
-        QCOMPARE(CConfigData::GetInstance()->GetInterfaceUrl(), std::string("http://127.0.0.1:8765/cbs/interface.php"));
-        m_app.MainFrame()->close();
+        LoginDriver login(LoginDriver::Action::Cancel, [this] {
+            QCOMPARE(Entries(m_workDir), (QStringList{"Update", "bgImg", "download", "ico", "log"}));
+            QVERIFY(QDir(m_tempDir + "/pdfdownload").exists());
+            QCOMPARE(CConfigData::GetInstance()->GetLocalVersion(), CVelmoApp::VersionText().toStdString());
+            QCOMPARE(CConfigData::GetInstance()->GetInterfaceUrl(),
+                     std::string("http://127.0.0.1:8765/cbs/interface.php"));
+        });
+        QVERIFY(!m_app.InitInstance());
+        QVERIFY(login.Done());
+        QVERIFY(!m_app.MainFrame());
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<CMainFrame*>(window));
     }
 
     void storedVersionAndServerWin()
@@ -93,14 +110,44 @@ private slots:
         config.write("[ConfigData]\r\nLocalVersion=3.5.7\r\n[ServerUrlInfo]\r\nServerUrl = erp.example.com:8080\r\n");
         config.close();
 
+        LoginDriver login(LoginDriver::Action::Cancel, [] {
+            QCOMPARE(CConfigData::GetInstance()->GetLocalVersion(), std::string("3.5.7"));
+            QCOMPARE(CConfigData::GetInstance()->GetInterfaceUrl(),
+                     std::string("http://erp.example.com:8080/cbs/interface.php"));
+        });
+        QVERIFY(!m_app.InitInstance());
+        QVERIFY(login.Done());
+    }
+
+    // After the login: the marked main window, maximised, with the first page tab on the
+    // main page.
+    void loginShowsMarkedMaximisedFrameWithMainPage()
+    {
+        DemoServer server;
+        QVERIFY(WriteDemoConfig(server));
+        LoginDriver login(LoginDriver::Action::LogIn);
         QVERIFY(m_app.InitInstance());
-        QCOMPARE(CConfigData::GetInstance()->GetLocalVersion(), std::string("3.5.7"));
-        QCOMPARE(CConfigData::GetInstance()->GetInterfaceUrl(), std::string("http://erp.example.com:8080/cbs/interface.php"));
-        m_app.MainFrame()->close();
+        QVERIFY(login.Done());
+        CMainFrame* frame = m_app.MainFrame();
+        QVERIFY(frame);
+        QTRY_VERIFY(frame->isVisible());
+        QVERIFY(frame->windowState() & Qt::WindowMaximized);
+        QCOMPARE(frame->property("Brenvik").toInt(), 0x1111);
+
+        const QList<QMdiSubWindow*> tabs = frame->MdiArea()->subWindowList();
+        QCOMPARE(tabs.size(), 1);
+        const std::string sid = CConfigData::GetInstance()->GetSessionId();
+        QVERIFY(!sid.empty());
+        QCOMPARE(qobject_cast<CChildFrame*>(tabs.first())->GetActiveView()->Url(),
+                 server.Url("/cbs/main.php") + "?sid=" + sid);
+        frame->close();
     }
 
     void secondStartHandsOverToTheFirst()
     {
+        DemoServer server;
+        QVERIFY(WriteDemoConfig(server));
+        LoginDriver login(LoginDriver::Action::LogIn);
         QVERIFY(m_app.InitInstance());
         CMainFrame* frame = m_app.MainFrame();
         QTRY_VERIFY(frame->isVisible());
@@ -130,9 +177,12 @@ int main(int argc, char** argv)
 {
     QTemporaryDir work;
     QTemporaryDir temp;
-    if (!work.isValid() || !temp.isValid())
+    QTemporaryDir settings;
+    if (!work.isValid() || !temp.isValid() || !settings.isValid())
         return 2;
     qputenv("TMPDIR", temp.path().toLocal8Bit());
+    // Window state is kept per user: a folder of the test's own.
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
     // A user name of its own, so a client running on this machine is never found.
     qputenv("USER", QByteArray("velmo-test-") + QByteArray::number(QCoreApplication::applicationPid()));
     QDir::setCurrent(work.path());

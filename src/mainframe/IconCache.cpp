@@ -1,0 +1,88 @@
+#include "mainframe/IconCache.h"
+
+#include "libs/AnsiText.h"
+#include "platform/CodePage.h"
+
+#include <QFile>
+#include <QPixmap>
+
+namespace IconCache {
+
+namespace {
+constexpr int kMenuImageSize = 16;
+constexpr int kToolBarImageSize = 32;
+const QString kFolder = QStringLiteral("ico/");
+} // namespace
+
+std::string FileName(const std::string& address)
+{
+    // "/" never occurs inside a double-byte character, so a byte search is exact.
+    const std::size_t slash = address.rfind('/');
+    return slash == std::string::npos ? address : address.substr(slash + 1);
+}
+
+bool IsUsableName(const std::string& name)
+{
+    if (name == "..")
+        return false;
+    bool usable = true;
+    CodePage::ForEachAnsiChar(name, [&usable](std::string_view character) {
+        if (character == "\\" || character == ":")
+            usable = false;
+    });
+    return usable;
+}
+
+QString MenuIconPath(const std::string& name) { return kFolder + QStringLiteral("s_") + AnsiText::ToQString(name); }
+
+QString ToolBarIconPath(const std::string& name) { return kFolder + AnsiText::ToQString(name); }
+
+std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QImage LoadBitmap(const QString& path)
+{
+    QImage image(path);
+    if (image.isNull() || !image.hasAlphaChannel())
+        return image;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* pixel = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(pixel[x]);
+            pixel[x] = qRgba(qRed(pixel[x]) * alpha / 255, qGreen(pixel[x]) * alpha / 255,
+                             qBlue(pixel[x]) * alpha / 255, alpha);
+        }
+    }
+    // The bits stay as computed; they are premultiplied from now on.
+    image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+QIcon MenuImage(const QImage& bitmap)
+{
+    if (bitmap.isNull())
+        return {};
+    const QImage corner = bitmap.copy(0, 0, kMenuImageSize, kMenuImageSize)
+                              .convertToFormat(bitmap.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                        : QImage::Format_RGB32);
+    // The colours are drawn as they are, alpha ignored, and black is left out.
+    QImage keyed(corner.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < corner.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(corner.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < corner.width(); ++x) {
+            const QRgb colour = from[x] & RGB_MASK;
+            to[x] = colour == 0 ? 0 : (colour | ~RGB_MASK);
+        }
+    }
+    return QIcon(QPixmap::fromImage(keyed));
+}
+
+QIcon ToolBarImage(const QImage& bitmap)
+{
+    if (bitmap.isNull())
+        return {};
+    return QIcon(QPixmap::fromImage(bitmap.copy(0, 0, kToolBarImageSize, kToolBarImageSize)));
+}
+
+} // namespace IconCache

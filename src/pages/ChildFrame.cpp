@@ -1,0 +1,115 @@
+#include "pages/ChildFrame.h"
+
+#include "libs/BrowserHost.h"
+#include "libs/ClientHandler.h"
+#include "pages/PageOperations.h"
+#include "pages/PageTemplate.h"
+#include "pages/VelmoDoc.h"
+#include "pages/VelmoView.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+
+CChildFrame::CChildFrame(CVelmoDoc* document, CVelmoView* view) : m_document(document), m_view(view)
+{
+    setObjectName("pageFrame");
+    // A tab has no system menu of its own.
+    setWindowFlags(windowFlags() & ~Qt::WindowSystemMenuHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    document->setParent(this);
+    document->SetFrame(this);
+    setWidget(view);
+    setWindowTitle(document->GetTitle());
+    connect(document, &CVelmoDoc::TitleChanged, this, &QWidget::setWindowTitle);
+}
+
+CVelmoDoc* CChildFrame::GetDocument() const { return m_document; }
+
+CVelmoView* CChildFrame::GetActiveView() const { return m_view; }
+
+void CChildFrame::InitialUpdateFrame()
+{
+    m_view->OnInitialUpdate();
+    show();
+    if (QMdiArea* area = mdiArea())
+        area->setActiveSubWindow(this);
+}
+
+void CChildFrame::DestroyFrame()
+{
+    if (m_destroying)
+        return;
+    m_destroying = true;
+    if (m_view)
+        m_view->OnDestroy();
+    if (QMdiArea* area = mdiArea())
+        area->removeSubWindow(this);
+    deleteLater();
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (!m_destroying && m_document)
+        m_document->OnCloseDocument();
+}
+
+void CChildFrame::OnRefresh()
+{
+    if (m_view && m_view->Handler())
+        m_view->Handler()->ReLoad();
+}
+
+void CChildFrame::OnCloseOtherPages()
+{
+    CPageTemplate* pageTemplate = CPageTemplate::Instance();
+    if (!pageTemplate)
+        return;
+    for (CVelmoDoc* document : pageTemplate->Documents()) {
+        if (document != m_document)
+            document->OnCloseDocument();
+    }
+}
+
+void CChildFrame::OnCloseAllPages()
+{
+    CPageTemplate* pageTemplate = CPageTemplate::Instance();
+    if (!pageTemplate)
+        return;
+    g_bClosingAllPages = true;
+    pageTemplate->CloseAllDocuments();
+    g_bClosingAllPages = false;
+    if (__hWndMainWindow__)
+        CVelmoView::LoadMainPage(OpenNewPage());
+}
+
+void CChildFrame::OnGoBack()
+{
+    if (m_view && m_view->Handler())
+        m_view->Handler()->GoBack();
+}
+
+void CChildFrame::OnGoForward()
+{
+    if (m_view && m_view->Handler())
+        m_view->Handler()->GoForward();
+}
+
+void CChildFrame::OnFileClose()
+{
+    if (m_document)
+        m_document->OnCloseDocument();
+}
+
+bool CChildFrame::CanCloseOtherPages() const
+{
+    CPageTemplate* pageTemplate = CPageTemplate::Instance();
+    return pageTemplate && pageTemplate->Documents().size() > 1;
+}
+
+bool CChildFrame::CanGoBack() const { return m_view && m_view->Handler() && m_view->Handler()->m_bCanGoBack; }
+
+bool CChildFrame::CanGoForward() const
+{
+    return m_view && m_view->Handler() && m_view->Handler()->m_bCanGoForward;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class CChildFrame;
+class CPageTemplate;
+class CVelmoView;
+
+// The document behind one page tab. It holds no page data; it carries the tab's title and
+// decides whether the tab may close.
+class CVelmoDoc : public QObject {
+    Q_OBJECT
+public:
+    explicit CVelmoDoc(CPageTemplate* docTemplate);
+
+    bool OnNewDocument();
+    // Closes the document with its tab and view, unless it is the last page (kept open
+    // while the main window is visible, replaced by a fresh main page while it is hidden).
+    void OnCloseDocument();
+
+    void SetTitle(const QString& title);
+    QString GetTitle() const { return m_title; }
+
+    void SetFrame(CChildFrame* frame);
+    CVelmoView* GetFirstView() const;
+
+    // When true, closing skips the last-page rule.
+    bool m_bForceClose = false;
+
+signals:
+    void TitleChanged(const QString& title);
+
+private:
+    CPageTemplate* m_pDocTemplate;
+    QPointer<CChildFrame> m_frame;
+    QString m_title;
+};

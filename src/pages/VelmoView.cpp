@@ -1,0 +1,116 @@
+#include "pages/VelmoView.h"
+
+#include "config/ConfigData.h"
+#include "libs/AnsiText.h"
+#include "libs/BrowserHost.h"
+#include "libs/ClientHandler.h"
+#include "libs/PageMessageEvent.h"
+#include "mainframe/FrameMessageEvent.h"
+#include "pages/CurrentView.h"
+#include "pages/PageOperations.h"
+#include "pages/VelmoDoc.h"
+
+#include <QCoreApplication>
+#include <QResizeEvent>
+#include <QWebEngineView>
+
+namespace {
+const QString kLoadingTitle = QStringLiteral("页面加载中...");
+}
+
+CVelmoView::CVelmoView(CVelmoDoc* document) : m_document(document)
+{
+    setObjectName("pageView");
+}
+
+CVelmoView::~CVelmoView() { OnDestroy(); }
+
+void CVelmoView::OnInitialUpdate()
+{
+    m_document->SetTitle(kLoadingTitle);
+    m_pHandler = new ClientHandler;
+    m_pHandler->SetMainHwnd(this);
+    if (g_bFirstPage)
+        LoadMainPage(this);
+}
+
+void CVelmoView::OnActivateView() { g_pCurrentView.Set(this); }
+
+void CVelmoView::OnDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    g_pCurrentView.Forget(this);
+    if (m_pHandler)
+        m_pHandler->CloseAllBrowsers();
+}
+
+void CVelmoView::Navigate(CVelmoView* view, const std::string& address)
+{
+    if (!view || address.empty() || view->m_destroyed)
+        return;
+    view->m_szUrl = address;
+    if (!view->m_pHandler)
+        return;
+    if (view->m_pHandler->GetBrowser())
+        view->m_pHandler->LoadUrl(view->m_szUrl);
+    else
+        CreateBrowser(view, view->m_rcClient, view->m_pHandler, view->m_szUrl);
+}
+
+void CVelmoView::LoadMainPage(CVelmoView* view)
+{
+    const CConfigData* config = CConfigData::GetInstance();
+    const std::string address = config->GetMainUrl() + "?sid=" + config->GetSessionId();
+    if (view)
+        Navigate(view, address);
+    g_bFirstPage = false;
+}
+
+void CVelmoView::ExecuteScript(const QPointer<CVelmoView>& view, const std::string& script)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || view.isNull())
+        return;
+    // Checked again on the user-interface thread, the only one on which a view goes.
+    QMetaObject::invokeMethod(app, [view, script] {
+        if (!view || view->m_destroyed || !view->m_pHandler)
+            return;
+        if (QPointer<QWebEngineView> browser = view->m_pHandler->GetBrowser())
+            view->m_pHandler->ExecuteJavaScript(browser, script);
+    });
+}
+
+bool CVelmoView::event(QEvent* event)
+{
+    switch (static_cast<int>(event->type())) {
+    case WM_PAGE_TITLE:
+        m_document->SetTitle(AnsiText::ToQString(static_cast<PageMessageEvent*>(event)->Text()));
+        return true;
+    case WM_PAGE_OPEN_URL:
+        if (QWidget* mainWindow = __hWndMainWindow__) {
+            FrameMessageEvent openUrl(WM_OPEN_URL, static_cast<PageMessageEvent*>(event)->Text());
+            QCoreApplication::sendEvent(mainWindow, &openUrl);
+        }
+        return true;
+    case WM_PAGE_CLOSE:
+        // Posted, as if the user had closed the tab.
+        if (QWidget* frame = parentWidget())
+            QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection);
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+void CVelmoView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_pHandler)
+        return;
+    if (QWebEngineView* browser = m_pHandler->GetBrowser()) {
+        m_rcClient = rect();
+        browser->setGeometry(m_rcClient);
+    }
+}
