@@ -88,8 +88,10 @@ bool CClientUpdater::DownloadAndRun()
     std::error_code error;
     const bool usable = downloaded && DownloadFolder::IsFile(target) && std::filesystem::file_size(target, error) > 0 && !error;
     if (!usable || !IsVerified(target)) {
-        // Nothing unverified stays where it could be started by mistake.
-        std::remove(target.c_str());
+        // Nothing unverified stays where it could be started by mistake. Without a file
+        // name the target is the folder itself, which stays.
+        if (DownloadFolder::IsFile(target))
+            std::remove(target.c_str());
         return DownloadFailed();
     }
     if (IsAbandoned())

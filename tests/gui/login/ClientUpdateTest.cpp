@@ -6,6 +6,7 @@
 #include "login/LoginDlg.h"
 #include "platform/UpdateLock.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -156,6 +157,7 @@ private slots:
         QTest::newRow("name with a colon") << "script" << "c:setup.sh" << "good" << true << true;
         QTest::newRow("name with a backslash") << "script" << "x\\setup.sh" << "good" << true << true;
         QTest::newRow("name of the parent folder") << "script" << ".." << "good" << true << true;
+        QTest::newRow("address ending in a slash") << "script" << "sub/" << "good" << true << false;
     }
 
     void failedDownloadRestoresTheDialog()
@@ -201,6 +203,7 @@ private slots:
         QVERIFY(!QFile::exists("Update/setup.sh"));
         QVERIFY(!QFile::exists("Update/setup.sh.sig"));
         QCOMPARE(QFile::exists("Update/old.bin"), oldFileKept);
+        QVERIFY(QFileInfo("Update").isDir());
         QCOMPARE(driver.Texts().size(), 1);
 
         // The client at hand still logs in.
