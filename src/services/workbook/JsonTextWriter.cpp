@@ -42,7 +42,9 @@ char* WriteString(char* out, std::string_view text)
     while (scan < text.size() && !kMayEscape[static_cast<unsigned char>(text[scan])])
         ++scan;
     if (scan == text.size()) {
-        std::memcpy(out, text.data(), text.size());
+        // An empty text may have no bytes at all to copy from.
+        if (!text.empty())
+            std::memcpy(out, text.data(), text.size());
         out += text.size();
         *out++ = '"';
         return out;
