@@ -150,6 +150,8 @@ def main(out_dir, xlwt_only):
         write_xlwt(path, **kwargs)
         written.append(path)
     if not xlwt_only:
+        if not shutil.which("soffice"):
+            sys.exit("make_fixtures.py: LibreOffice is needed (Debian package libreoffice-calc-nogui)")
         with tempfile.TemporaryDirectory() as folder:
             for name, sheets in [("lo_values", libreoffice_tables()),
                                  ("lo_three_rows", [("Sheet1", [HEADINGS, NOTES, EXAMPLES])])]:
