@@ -2,7 +2,7 @@
 
 #include "libs/AnsiText.h"
 #include "libs/NoxtelPopup.h"
-#include "libs/PageMessageEvent.h"
+#include "mainframe/FrameMessageEvent.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -14,9 +14,6 @@
 namespace {
 
 NoxtelInterface* g_instance = nullptr;
-
-// The main window's entry point for opening an address as a page with the session id.
-constexpr auto kOpenPageUrl = static_cast<QEvent::Type>(1924);
 
 constexpr int kMargin = 8;
 constexpr int kSpacing = 6;
@@ -67,7 +64,7 @@ int NoxtelInterface::AddMessage(const char* title, const char* content, const ch
 void NoxtelInterface::OnOpenRequested(const std::string& url)
 {
     if (m_mainWindow)
-        QCoreApplication::postEvent(m_mainWindow, new PageMessageEvent(kOpenPageUrl, url));
+        QCoreApplication::postEvent(m_mainWindow, new FrameMessageEvent(WM_OPEN_PAGE_URL, url));
 }
 
 void NoxtelInterface::OnPopupGone(QObject* popup)

@@ -2,8 +2,9 @@
 // texts, clicks, closing and stacking.
 #include "libs/NoxtelInterface.h"
 #include "libs/NoxtelPopup.h"
-#include "libs/PageMessageEvent.h"
+#include "mainframe/FrameMessageEvent.h"
 #include "platform/CodePage.h"
+#include "VisibleNotices.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr auto kOpenPageUrl = static_cast<QEvent::Type>(1924);
-
 std::string Ansi(const char* utf8)
 {
     return CodePage::Utf8ToAnsi(utf8);
@@ -35,25 +34,13 @@ public:
 protected:
     bool event(QEvent* event) override
     {
-        if (event->type() == kOpenPageUrl) {
-            opened.push_back(static_cast<PageMessageEvent*>(event)->Text());
+        if (event->type() == WM_OPEN_PAGE_URL) {
+            opened.push_back(static_cast<FrameMessageEvent*>(event)->Text());
             return true;
         }
         return QWidget::event(event);
     }
 };
-
-QList<NoxtelPopup*> VisiblePopups()
-{
-    QList<NoxtelPopup*> popups;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* popup = qobject_cast<NoxtelPopup*>(widget); popup && popup->isVisible())
-            popups.append(popup);
-    }
-    // Nearest the bottom of the screen first: the order in which they arrived.
-    std::sort(popups.begin(), popups.end(), [](NoxtelPopup* a, NoxtelPopup* b) { return a->y() > b->y(); });
-    return popups;
-}
 
 QString Title(NoxtelPopup* popup)
 {
@@ -91,7 +78,7 @@ private slots:
                                                        "", "info");
 
         QList<NoxtelPopup*> popups;
-        QTRY_COMPARE((popups = VisiblePopups()).size(), 3);
+        QTRY_COMPARE((popups = VisibleNotices()).size(), 3);
         const QStringList expected = {QString::fromUtf8("通知一"), QString::fromUtf8("通知二"), QString::fromUtf8("通知三")};
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         for (int i = 0; i < 3; ++i) {
@@ -122,7 +109,7 @@ private slots:
         url.reset();
 
         QList<NoxtelPopup*> popups;
-        QTRY_COMPARE((popups = VisiblePopups()).size(), 1);
+        QTRY_COMPARE((popups = VisibleNotices()).size(), 1);
         QCOMPARE(Title(popups[0]), QString("<b>bold?</b>"));
         QCOMPARE(Content(popups[0]), QString("a & b <i>c</i>"));
         QCOMPARE(popups[0]->findChild<QLabel*>("noticeTitle")->textFormat(), Qt::PlainText);
@@ -136,7 +123,7 @@ private slots:
         NoxtelInterface::GetInstance()->AddMessage("plain", "no address", "", "info");
         NoxtelInterface::GetInstance()->AddMessage("linked", "has address", url.c_str(), "info");
         QList<NoxtelPopup*> popups;
-        QTRY_COMPARE((popups = VisiblePopups()).size(), 2);
+        QTRY_COMPARE((popups = VisibleNotices()).size(), 2);
         QPointer<NoxtelPopup> plain = popups[0];
         QPointer<NoxtelPopup> linked = popups[1];
 
@@ -156,7 +143,7 @@ private slots:
     {
         NoxtelInterface::GetInstance()->AddMessage("t", "c", "http://127.0.0.1/a", "warning");
         QList<NoxtelPopup*> popups;
-        QTRY_COMPARE((popups = VisiblePopups()).size(), 1);
+        QTRY_COMPARE((popups = VisibleNotices()).size(), 1);
         QPointer<NoxtelPopup> popup = popups[0];
         QTest::mouseClick(popup->findChild<QToolButton*>("noticeClose"), Qt::LeftButton);
         QTRY_VERIFY(popup.isNull());
@@ -168,7 +155,7 @@ private slots:
     {
         NoxtelInterface::GetInstance()->AddMessage("t", "c", "", "info");
         QList<NoxtelPopup*> popups;
-        QTRY_COMPARE((popups = VisiblePopups()).size(), 1);
+        QTRY_COMPARE((popups = VisibleNotices()).size(), 1);
         QPointer<NoxtelPopup> popup = popups[0];
         QTRY_VERIFY_WITH_TIMEOUT(popup.isNull(), NoxtelPopup::kShownMilliseconds + 5000);
     }
@@ -180,7 +167,7 @@ private slots:
         for (int i = 0; i < count; ++i)
             NoxtelInterface::GetInstance()->AddMessage(std::to_string(i).c_str(), "c", "", "info");
         QList<NoxtelPopup*> popups;
-        QTRY_VERIFY(!(popups = VisiblePopups()).isEmpty());
+        QTRY_VERIFY(!(popups = VisibleNotices()).isEmpty());
         QVERIFY(popups.size() < count);
         for (NoxtelPopup* popup : popups)
             QVERIFY(area.contains(popup->frameGeometry()));
@@ -189,18 +176,18 @@ private slots:
         QPointer<NoxtelPopup> first = popups[0];
         first->close();
         QTRY_VERIFY(first.isNull());
-        QTRY_COMPARE(Title(VisiblePopups().last()), QString::number(shown));
-        QCOMPARE(Title(VisiblePopups().first()), QString("1"));
+        QTRY_COMPARE(Title(VisibleNotices().last()), QString::number(shown));
+        QCOMPARE(Title(VisibleNotices().first()), QString("1"));
     }
 
     void deletingTheInterfaceClosesEveryNotice()
     {
         for (int i = 0; i < 3; ++i)
             NoxtelInterface::GetInstance()->AddMessage("t", "c", "", "info");
-        QTRY_COMPARE(VisiblePopups().size(), 3);
+        QTRY_COMPARE(VisibleNotices().size(), 3);
         NoxtelInterface* before = NoxtelInterface::GetInstance();
         delete before;
-        QVERIFY(VisiblePopups().isEmpty());
+        QVERIFY(VisibleNotices().isEmpty());
         QVERIFY(NoxtelInterface::GetInstance() != nullptr);
     }
 
