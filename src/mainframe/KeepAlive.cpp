@@ -6,9 +6,6 @@
 
 #include <QPromise>
 
-#include <algorithm>
-
-#include <limits>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -16,17 +13,14 @@
 
 KeepAlive::KeepAlive(QObject* parent) : QObject(parent), m_timer(this)
 {
-    m_timer.setObjectName("IDT_KEEPALIVE");
+    m_timer.setObjectName("keepAliveTimer");
     connect(&m_timer, &QTimer::timeout, this, &KeepAlive::OnTick);
     connect(&m_reply, &QFutureWatcherBase::finished, this, &KeepAlive::OnReply);
 }
 
-void KeepAlive::Start(qint64 milliseconds)
+void KeepAlive::Start(int milliseconds)
 {
-    constexpr qint64 longest = std::numeric_limits<int>::max();
-    if (milliseconds < 0 || milliseconds > longest)
-        milliseconds = longest;
-    m_timer.start(static_cast<int>(std::max<qint64>(milliseconds, kShortestInterval)));
+    m_timer.start(milliseconds);
 }
 
 void KeepAlive::Restart()

@@ -16,17 +16,14 @@ class KeepAlive : public QObject {
 public:
     explicit KeepAlive(QObject* parent = nullptr);
 
-    // Stores the interval and (re)starts the timer with it. Below the shortest interval
-    // means the shortest; a negative one means the longest.
-    void Start(qint64 milliseconds);
+    // Stores the interval and (re)starts the timer with it.
+    void Start(int milliseconds);
     // Starts the timer again with the stored interval.
     void Restart();
     void Stop();
 
     bool IsRunning() const { return m_timer.isActive(); }
     int Interval() const { return m_timer.interval(); }
-
-    static constexpr int kShortestInterval = 10;
 
 signals:
     void SessionExpired();

@@ -3,8 +3,8 @@
 // dead and a slow server.
 #include "mainframe/KeepAlive.h"
 
-#include "DemoServer.h"
-#include "TcpRelay.h"
+#include "ClientWorld.h"
+#include "VisibleNotices.h"
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/NoxtelInterface.h"
@@ -13,32 +13,14 @@
 #include "protocol/ServerExchange.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
-
-namespace {
-
-QList<NoxtelPopup*> VisiblePopups()
-{
-    QList<NoxtelPopup*> popups;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* popup = qobject_cast<NoxtelPopup*>(widget); popup && popup->isVisible())
-            popups.append(popup);
-    }
-    std::sort(popups.begin(), popups.end(), [](NoxtelPopup* a, NoxtelPopup* b) { return a->y() > b->y(); });
-    return popups;
-}
-
-} // namespace
 
 class KeepAliveTest : public QObject {
     Q_OBJECT
@@ -46,14 +28,9 @@ class KeepAliveTest : public QObject {
 private slots:
     void init()
     {
-        m_server = std::make_unique<DemoServer>(std::vector<std::string>{"--no-welcome"});
-        m_relay = std::make_unique<TcpRelay>(m_server->Port());
-        // The client knows the server only by the relay's port.
-        std::string config = m_server->ClientConfig();
-        const std::string direct = m_server->Address();
-        config.replace(config.find(direct), direct.size(), "127.0.0.1:" + std::to_string(m_relay->Port()));
-        std::ofstream(m_work.filePath("VelmoConfig.cfg").toStdString(), std::ios::binary) << config;
-        QDir::setCurrent(m_work.path());
+        m_world = std::make_unique<ClientWorld>(std::vector<std::string>{"--no-welcome"});
+        m_server = &m_world->Server();
+        m_relay = &m_world->Relay();
         CIniFile::GetInstance().SetFileName("VelmoConfig.cfg");
         QVERIFY(CIniFile::GetInstance().Load());
         CConfigData::LoadFromFile();
@@ -72,8 +49,7 @@ private slots:
     void cleanup()
     {
         delete NoxtelInterface::GetInstance();
-        m_relay.reset();
-        m_server.reset();
+        m_world.reset();
     }
 
     void requestsCarryTheSessionAtTheInterval()
@@ -116,7 +92,7 @@ private slots:
         KeepAlive keepAlive;
         keepAlive.Start(100);
         QList<NoxtelPopup*> popups;
-        QTRY_COMPARE((popups = VisiblePopups()).size(), 3);
+        QTRY_COMPARE((popups = VisibleNotices()).size(), 3);
         QCOMPARE(popups[0]->findChild<QLabel*>("noticeTitle")->text(), QString::fromUtf8("第一条"));
         QCOMPARE(popups[0]->findChild<QLabel*>("noticeContent")->text(), QString::fromUtf8("第一条内容"));
         QCOMPARE(popups[1]->findChild<QLabel*>("noticeTitle")->text(), QString::fromUtf8("第二条"));
@@ -151,7 +127,7 @@ private slots:
     {
         KeepAlive keepAlive;
         QSignalSpy expired(&keepAlive, &KeepAlive::SessionExpired);
-        QSignalSpy ticks(keepAlive.findChild<QTimer*>("IDT_KEEPALIVE"), &QTimer::timeout);
+        QSignalSpy ticks(keepAlive.findChild<QTimer*>("keepAliveTimer"), &QTimer::timeout);
         keepAlive.Start(100);
         QTRY_VERIFY(!m_server->InterfaceBodies().empty());
 
@@ -162,12 +138,12 @@ private slots:
         QCOMPARE(m_server->InterfaceBodies().size(), before);
         QVERIFY(keepAlive.IsRunning());
         QCOMPARE(expired.count(), 0);
-        QVERIFY(VisiblePopups().isEmpty());
+        QVERIFY(VisibleNotices().isEmpty());
 
         QVERIFY(m_server->Control({{"notices", {{{"title", "back"}, {"content", ""}, {"url", ""}, {"type", ""}}}}}));
         m_relay->Start();
         QTRY_VERIFY(m_server->InterfaceBodies().size() > before);
-        QTRY_COMPARE(VisiblePopups().size(), 1);
+        QTRY_COMPARE(VisibleNotices().size(), 1);
         QCOMPARE(expired.count(), 0);
     }
 
@@ -186,18 +162,18 @@ private slots:
         probe.start(10);
         keepAlive.Start(50);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!VisiblePopups().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!VisibleNotices().isEmpty(), 10000);
         probe.stop();
         QVERIFY2(longestPause < 500, qPrintable(QString::number(longestPause)));
         // Some forty ticks passed while the first answer was on its way.
         QVERIFY(m_server->InterfaceBodies().size() <= 2);
-        QCOMPARE(VisiblePopups().size(), 1);
+        QCOMPARE(VisibleNotices().size(), 1);
     }
 
 private:
-    QTemporaryDir m_work;
-    std::unique_ptr<DemoServer> m_server;
-    std::unique_ptr<TcpRelay> m_relay;
+    std::unique_ptr<ClientWorld> m_world;
+    DemoServer* m_server = nullptr;
+    TcpRelay* m_relay = nullptr;
     std::string m_sessionId;
 };
 

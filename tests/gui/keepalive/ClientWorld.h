@@ -1,0 +1,99 @@
+#pragma once
+
+#include "DemoServer.h"
+#include "TcpRelay.h"
+#include "app/VelmoApp.h"
+#include "config/ConfigData.h"
+#include "mainframe/MainFrame.h"
+#include "pages/ChildFrame.h"
+#include "pages/VelmoView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Settings a client process under test must have before its application object exists:
+// temporary and settings folders of its own and a user name no running client has.
+inline void PrepareClientProcess(const QTemporaryDir& home)
+{
+    qputenv("TMPDIR", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
+    qputenv("USER", QByteArray("velmo-test-") + QByteArray::number(QCoreApplication::applicationPid()));
+}
+
+// The world of one client under test: a fresh working folder made current, the demo back
+// end behind a relay (so that it can be taken off the network), and a "VelmoConfig.cfg"
+// that names the relay as the server.
+class ClientWorld {
+public:
+    explicit ClientWorld(const std::vector<std::string>& serverArguments)
+        : m_server(std::make_unique<DemoServer>(serverArguments)), m_relay(std::make_unique<TcpRelay>(m_server->Port()))
+    {
+        if (!m_folder.isValid() || !QDir::setCurrent(m_folder.path()))
+            throw std::runtime_error("no working folder");
+        std::string config = m_server->ClientConfig();
+        const std::string direct = m_server->Address();
+        config.replace(config.find(direct), direct.size(), RelayAddress());
+        QFile file("VelmoConfig.cfg");
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("no configuration file");
+        file.write(QByteArray::fromStdString(config));
+    }
+
+    DemoServer& Server() { return *m_server; }
+    TcpRelay& Relay() { return *m_relay; }
+    // Page addresses in the server's answers name the address the client used.
+    std::string Url(const std::string& path) const { return "http://" + RelayAddress() + path; }
+
+    // Interface calls of one function ("user.active") that reached the server.
+    std::vector<std::string> CallsOf(const std::string& function) const
+    {
+        std::vector<std::string> calls;
+        for (const std::string& body : m_server->InterfaceBodies()) {
+            if (body.find("func=" + function) != std::string::npos)
+                calls.push_back(body);
+        }
+        return calls;
+    }
+
+    // Whether a page was requested from the server at exactly this path and query.
+    bool PageRequested(const std::string& pathAndQuery) const
+    {
+        const std::vector<DemoServer::Request> requests = m_server->Requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](const DemoServer::Request& request) { return request.path == pathAndQuery; });
+    }
+
+    static std::string SessionId() { return CConfigData::GetInstance()->GetSessionId(); }
+
+    static QList<CVelmoView*> Views(CMainFrame* frame)
+    {
+        QList<CVelmoView*> views;
+        for (QMdiSubWindow* window : frame->MdiArea()->subWindowList()) {
+            if (auto* child = qobject_cast<CChildFrame*>(window); child && child->GetActiveView())
+                views.append(child->GetActiveView());
+        }
+        return views;
+    }
+
+    static CVelmoView* ActiveView(CMainFrame* frame)
+    {
+        auto* child = qobject_cast<CChildFrame*>(frame->MdiArea()->currentSubWindow());
+        return child ? child->GetActiveView() : nullptr;
+    }
+
+private:
+    std::string RelayAddress() const { return "127.0.0.1:" + std::to_string(m_relay->Port()); }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<DemoServer> m_server;
+    std::unique_ptr<TcpRelay> m_relay;
+};
