@@ -23,7 +23,8 @@ std::string FileName(const std::string& address)
 
 bool IsUsableName(const std::string& name)
 {
-    if (name == "..")
+    // An address that ends in a folder names no icon, for the menu's "s_" files neither.
+    if (name.empty() || name == "." || name == "..")
         return false;
     bool usable = true;
     CodePage::ForEachAnsiChar(name, [&usable](std::string_view character) {

@@ -12,7 +12,8 @@ namespace IconCache {
 
 // The part of address after its last "/" (all of it when there is none).
 std::string FileName(const std::string& address);
-// Whether name may stand in a cache path: it holds no "\" or ":" and is not "..".
+// Whether name may stand in a cache path: it holds no "\" or ":" and names no folder
+// (empty, "." or "..").
 bool IsUsableName(const std::string& name);
 // "ico/s_<name>" for a menu icon, "ico/<name>" for a toolbar icon.
 QString MenuIconPath(const std::string& name);
