@@ -71,11 +71,11 @@ bool RowsToJson(std::ostream& stream, const CSheet* sheet, std::size_t first, st
     writer.BeginArray();
     for (std::size_t row = first; row < end; ++row) {
         writer.BeginObject();
+        // Past the last row a workbook can have there are no cells to take values from.
+        const bool cellsExist = row < CSheet::kMaxRows;
         for (const Member& member : members) {
-            // Past the last row a workbook can have there are no cells to take values from.
-            const std::optional<CCell> cell = member.column ? sheet->GetCell(row, *member.column) : std::nullopt;
-            if (cell)
-                writer.PreparedMember(member.prepared, CellValueText(*cell, buffer));
+            if (member.column && cellsExist)
+                writer.PreparedMember(member.prepared, CellValueText(sheet->CellAt(row, *member.column), buffer));
             else if (member.name == kRowNumber)
                 writer.PreparedMember(member.prepared, RowNumberText(row, buffer));
         }

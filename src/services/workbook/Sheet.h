@@ -29,6 +29,12 @@ public:
     {
         if (row >= kMaxRows || column >= kMaxColumns)
             return std::nullopt;
+        return CellAt(row, column);
+    }
+    // The same for a row and column known to lie within those a workbook can have, for
+    // readers of many cells.
+    CCell CellAt(std::size_t row, std::size_t column) const
+    {
         const std::size_t index = m_cells.Find(row, column);
         return index == CCellStore::kNone ? CCell{} : Expand(index);
     }
