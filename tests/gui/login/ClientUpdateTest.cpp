@@ -32,7 +32,7 @@ bool LockHeld() { return UpdateLock::IsHeld(CVelmoApp::UpdateLockPath().toStdStr
 // named in the client's configuration, and a folder that the demo back end serves.
 class Release {
 public:
-    Release() : m_signer("RSA")
+    Release() : m_signer("EC")
     {
         QDir(m_store.path()).mkdir("packages");
         m_signer.WritePublicKey(Path("signer.pem"));
@@ -177,7 +177,7 @@ private slots:
         if (signature == "good")
             release.Publish("setup.sh", content, release.Sign(signed_));
         else if (signature == "other")
-            release.Publish("setup.sh", content, TestSigner("RSA").Sign(content));
+            release.Publish("setup.sh", content, TestSigner("EC").Sign(content));
         else
             TestSigner::WriteFile(release.Path("packages/setup.sh"), content);
         LoginWorld world(release.ServerArguments(offered.toStdString()), release.Config(signerSetting));
