@@ -5,6 +5,7 @@
 #include "login/LoginDlg.h"
 #include "mainframe/CustomMenu.h"
 #include "mainframe/FrameMessageEvent.h"
+#include "mainframe/KeepAlive.h"
 #include "pages/ChildFrame.h"
 #include "pages/PageOperations.h"
 #include "pages/VelmoDoc.h"
@@ -57,12 +58,12 @@ QAction* AddMenuAction(QMenu* menu, const QString& text, const char* objectName)
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* parent)
-    : QMainWindow(parent), m_mdiArea(new QMdiArea(this)), m_keepAliveTimer(new QTimer(this))
+    : QMainWindow(parent), m_mdiArea(new QMdiArea(this)), m_keepAlive(new KeepAlive(this))
 {
     setObjectName("mainFrame");
     setWindowTitle(QApplication::applicationDisplayName());
     setAttribute(Qt::WA_DeleteOnClose);
-    m_keepAliveTimer->setObjectName("keepAliveTimer");
+    m_keepAlive->setObjectName("keepAlive");
 
     m_mdiArea->setObjectName("mdiArea");
     m_mdiArea->setViewMode(QMdiArea::TabbedView);
@@ -200,7 +201,7 @@ void CMainFrame::ApplyServerConfig(const std::vector<std::string>& pairs)
             const long long milliseconds = LeadingInteger(value) * 1000;
             m_nKeepAliveInterval = static_cast<int>(std::clamp(milliseconds, static_cast<long long>(INT_MIN),
                                                                static_cast<long long>(INT_MAX)));
-            m_keepAliveTimer->start(static_cast<int>(
+            m_keepAlive->Start(static_cast<int>(
                 milliseconds < 0 ? kLongestTimerMs : std::clamp(milliseconds, kShortestTimerMs, kLongestTimerMs)));
         } else if (key == "main_url") {
             config->SetMainUrl(value.c_str());
@@ -360,7 +361,7 @@ void CMainFrame::UpdateFrameTitle()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    m_keepAliveTimer->stop();
+    m_keepAlive->Stop();
     SaveState();
     event->accept();
 }

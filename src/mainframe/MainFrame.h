@@ -2,12 +2,12 @@
 
 #include <QMainWindow>
 #include <QPoint>
-#include <QTimer>
 
 #include <string>
 #include <vector>
 
 class CChildFrame;
+class KeepAlive;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -81,8 +81,8 @@ private:
     QAction* m_forwardAction = nullptr;
     QAction* m_closeOtherPagesAction = nullptr;
     QAction* m_closeAllPagesAction = nullptr;
-    // IDT_KEEPALIVE: started by the server's "pulse" setting, stopped when the frame closes.
-    QTimer* m_keepAliveTimer;
+    // Started by the server's "pulse" setting, stopped when the frame closes.
+    KeepAlive* m_keepAlive;
     int m_nKeepAliveInterval = 0;
     QMetaObject::Connection m_titleConnection;
     bool m_leftButtonOnTabs = false;
