@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 4;
 // Larger than any record (4 + 65535 bytes), so one refill always holds a whole record.
 constexpr std::size_t kBlockSize = 256 * 1024;
 
@@ -36,7 +35,7 @@ bool CRecordReader::Ensure(std::uint64_t pos, std::size_t size)
     return true;
 }
 
-bool CRecordReader::Next()
+bool CRecordReader::NextFromStream()
 {
     if (m_broken)
         return false;

@@ -14,7 +14,24 @@ public:
 
     // Moves to the next record. False at the end of the stream, or when the stream ends
     // inside a record or cannot be read (then Broken() tells).
-    bool Next();
+    bool Next()
+    {
+        // Most records lie wholly in the block read last.
+        const std::uint64_t end = m_bufferPos + m_bufferSize;
+        if (m_next >= m_bufferPos && m_next + kHeaderSize <= end) {
+            const unsigned char* header = m_buffer.data() + (m_next - m_bufferPos);
+            const std::size_t size = header[2] | header[3] << 8;
+            if (m_next + kHeaderSize + size <= end) {
+                m_offset = m_next;
+                m_type = static_cast<std::uint16_t>(header[0] | header[1] << 8);
+                m_size = size;
+                m_data = header + kHeaderSize;
+                m_next += kHeaderSize + size;
+                return true;
+            }
+        }
+        return NextFromStream();
+    }
     // Makes the next call of Next() give the current record again.
     void Unread() { m_next = m_offset; }
     bool Broken() const { return m_broken; }
@@ -28,6 +45,9 @@ public:
     std::uint64_t BytesLeft() const;
 
 private:
+    static constexpr std::size_t kHeaderSize = 4;
+
+    bool NextFromStream();
     bool Ensure(std::uint64_t pos, std::size_t size);
 
     const CCompoundStream& m_stream;

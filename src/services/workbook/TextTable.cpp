@@ -12,8 +12,9 @@ constexpr std::size_t kBatchUnits = 4096;
 
 std::uint32_t CTextTable::NewEntry(bool wide)
 {
-    const auto index = static_cast<std::uint32_t>(m_entries.size());
-    m_entries.push_back({0, wide});
+    const auto index = static_cast<std::uint32_t>(m_positions.size());
+    m_positions.push_back(0);
+    m_wide.push_back(wide);
     return index;
 }
 
@@ -41,14 +42,14 @@ bool CTextTable::Start(std::size_t length, std::uint32_t& position)
 
 void CTextTable::Place(std::uint32_t index, std::string_view ansi)
 {
-    if (Start(ansi.size(), m_entries[index].position))
+    if (Start(ansi.size(), m_positions[index]))
         m_blocks.back().append(ansi);
 }
 
 std::uint32_t CTextTable::StoreAscii(std::u16string_view units, bool wide)
 {
     const std::uint32_t index = NewEntry(wide);
-    if (!Start(units.size(), m_entries[index].position))
+    if (!Start(units.size(), m_positions[index]))
         return index;
     std::string& block = m_blocks.back();
     for (char16_t unit : units)

@@ -18,16 +18,20 @@ public:
     std::uint32_t Add(std::u16string_view units, bool wide);
     void Flush();
     // Room for count more texts, when a table says how many it holds.
-    void Reserve(std::size_t count) { m_entries.reserve(m_entries.size() + count); }
+    void Reserve(std::size_t count)
+    {
+        m_positions.reserve(m_positions.size() + count);
+        m_wide.reserve(m_wide.size() + count);
+    }
 
     // False once the texts outgrow what the table can index; the workbook is then refused.
     bool Ok() const { return m_ok; }
-    std::size_t Count() const { return m_entries.size(); }
-    std::string_view Text(std::uint32_t index) const { return TextAt(m_entries[index].position); }
-    bool IsWide(std::uint32_t index) const { return m_entries[index].wide; }
+    std::size_t Count() const { return m_positions.size(); }
+    std::string_view Text(std::uint32_t index) const { return TextAt(m_positions[index]); }
+    bool IsWide(std::uint32_t index) const { return m_wide[index]; }
     // Where a text lies, for those who keep many references to texts: reading it from
     // there saves looking up the table's entry.
-    std::uint32_t Position(std::uint32_t index) const { return m_entries[index].position; }
+    std::uint32_t Position(std::uint32_t index) const { return m_positions[index]; }
     std::string_view TextAt(std::uint32_t position) const
     {
         const auto* at = reinterpret_cast<const unsigned char*>(m_blocks[position >> kBlockShift].data())
@@ -41,10 +45,6 @@ public:
     }
 
 private:
-    struct Entry {
-        std::uint32_t position;
-        bool wide;
-    };
     static constexpr std::size_t kLongText = 0x8000;
     // Texts are stored, each after its length, in blocks that never move, so the table
     // grows without copying; a position holds the block number and the place in it. No
@@ -61,7 +61,8 @@ private:
     std::uint32_t StoreAscii(std::u16string_view units, bool wide);
 
     std::vector<std::string> m_blocks;
-    std::vector<Entry> m_entries;
+    std::vector<std::uint32_t> m_positions;
+    std::vector<bool> m_wide;
     std::u16string m_batch;
     std::vector<std::uint32_t> m_batchEntries;
     std::u16string m_units;
