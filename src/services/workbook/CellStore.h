@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 // The cells of a sheet in six bytes each (a 32-bit value, the column and a byte of flags),
