@@ -9,7 +9,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libgtest-dev googletest
   xvfb xauth fonts-noto-cjk python3
   clang libclang-rt-14-dev
-  python3-xlrd python3-xlwt libfreexl-dev
+  python3-xlrd python3-xlwt libfreexl-dev libreoffice-calc-nogui
+  util-linux openssl
 )
 
 missing=()
