@@ -6,6 +6,7 @@
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/BrowserHost.h"
+#include "libs/NoxtelInterface.h"
 #include "mainframe/MainFrame.h"
 #include "pages/PageTemplate.h"
 #include "platform/CodePage.h"
@@ -89,6 +90,7 @@ bool CVelmoApp::InitInstance()
     OnFileNew();
 
     frame->showMaximized();
+    NoxtelInterface::GetInstance()->InitMessageInterface(frame);
     return true;
 }
 
@@ -112,7 +114,11 @@ void CVelmoApp::OnFileNew()
         m_pageTemplate->OpenDocumentFile();
 }
 
-int CVelmoApp::ExitInstance(int exitCode) { return exitCode; }
+int CVelmoApp::ExitInstance(int exitCode)
+{
+    delete NoxtelInterface::GetInstance();
+    return exitCode;
+}
 
 int CVelmoApp::Run()
 {

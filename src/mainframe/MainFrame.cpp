@@ -3,9 +3,13 @@
 #include "config/ConfigData.h"
 #include "libs/AnsiText.h"
 #include "login/LoginDlg.h"
+#include "login/LoginMessage.h"
 #include "mainframe/CustomMenu.h"
 #include "mainframe/FrameMessageEvent.h"
 #include "mainframe/KeepAlive.h"
+#include "mainframe/SearchButton.h"
+#include "mainframe/SearchEdit.h"
+#include "mainframe/SearchEditButton.h"
 #include "pages/ChildFrame.h"
 #include "pages/PageOperations.h"
 #include "pages/VelmoDoc.h"
@@ -58,12 +62,16 @@ QAction* AddMenuAction(QMenu* menu, const QString& text, const char* objectName)
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* parent)
-    : QMainWindow(parent), m_mdiArea(new QMdiArea(this)), m_keepAlive(new KeepAlive(this))
+    : QMainWindow(parent), m_mdiArea(new QMdiArea(this)), m_keepAlive(new KeepAlive(this)),
+      m_searchEditButton(new CSearchEditButton(this)), m_searchButton(new CSearchButton(this))
 {
     setObjectName("mainFrame");
     setWindowTitle(QApplication::applicationDisplayName());
     setAttribute(Qt::WA_DeleteOnClose);
     m_keepAlive->setObjectName("keepAlive");
+    // Queued: the keep-alive is done with its answer before the user is asked.
+    connect(m_keepAlive, &KeepAlive::SessionExpired, this, &CMainFrame::OnSessionExpired, Qt::QueuedConnection);
+    connect(m_searchButton, &QAction::triggered, this, &CMainFrame::OnSearchButton);
 
     m_mdiArea->setObjectName("mdiArea");
     m_mdiArea->setViewMode(QMdiArea::TabbedView);
@@ -186,6 +194,7 @@ void CMainFrame::OnCreate(const std::string& loginReply)
         // Without a readable reply there is no menu bar either.
         menuBar()->hide();
     }
+    CreateSearchBar();
     RestoreState();
 }
 
@@ -211,6 +220,63 @@ void CMainFrame::ApplyServerConfig(const std::vector<std::string>& pairs)
             config->SetLabelUrl(value.c_str());
         }
     }
+}
+
+void CMainFrame::CreateSearchBar()
+{
+    // Beside the server's toolbar, where the box is seen at once.
+    auto* searchBar = new QToolBar(QString::fromUtf8("查询"), this);
+    searchBar->setObjectName("searchToolBar");
+    searchBar->addAction(m_searchEditButton);
+    searchBar->addAction(m_searchButton);
+    addToolBar(Qt::TopToolBarArea, searchBar);
+}
+
+void CMainFrame::OnSessionExpired()
+{
+    LoginMessage::Show(this, QString::fromUtf8("会话已失效，请重新登录！"));
+    Relogin();
+}
+
+bool CMainFrame::Relogin()
+{
+    hide();
+    m_keepAlive->Stop();
+    // Owned by the hidden frame, so that closing the dialog does not count as closing the
+    // last window.
+    CLoginDlg login(false, this);
+    if (login.exec() != QDialog::Accepted) {
+        close();
+        // Closing a hidden window does not count as closing the last one either.
+        QCoreApplication::quit();
+        return false;
+    }
+    m_keepAlive->Restart();
+    showNormal();
+    return true;
+}
+
+void CMainFrame::RunSearch(const std::string& text)
+{
+    const std::string address = CConfigData::GetInstance()->GetQueryUrl() + "?q=" + text;
+    if (CSearchEdit* box = FindFocusedSearchBox())
+        box->clear();
+    OpenPage(address, AnsiText::FromQString(m_searchButton->text()), {});
+}
+
+CSearchEdit* CMainFrame::FindFocusedSearchBox() const
+{
+    for (CSearchEdit* edit : m_searchEditButton->Edits()) {
+        if (edit->hasFocus())
+            return edit;
+    }
+    return nullptr;
+}
+
+void CMainFrame::OnSearchButton()
+{
+    if (CSearchEdit* box = FindFocusedSearchBox())
+        RunSearch(AnsiText::FromQString(box->text()));
 }
 
 void CMainFrame::OpenPage(const std::string& address, const std::string&, const std::string&)
@@ -264,6 +330,9 @@ void CMainFrame::OpenExternal(const std::string& address)
 bool CMainFrame::event(QEvent* event)
 {
     switch (static_cast<int>(event->type())) {
+    case WM_SEARCH_TEXT:
+        RunSearch(static_cast<FrameMessageEvent*>(event)->Text());
+        return true;
     case WM_OPEN_URL:
         OnOpenUrl(static_cast<FrameMessageEvent*>(event)->Text());
         return true;

@@ -7,6 +7,9 @@
 #include <vector>
 
 class CChildFrame;
+class CSearchButton;
+class CSearchEdit;
+class CSearchEditButton;
 class KeepAlive;
 class QMdiArea;
 class QMdiSubWindow;
@@ -39,6 +42,15 @@ public:
     void ApplyServerConfig(const std::vector<std::string>& pairs);
     // Milliseconds between keep-alive requests as the server set them; 0 until then.
     int KeepAliveInterval() const { return m_nKeepAliveInterval; }
+    // Hides the window and asks for the login again. True when the user logged in: the
+    // window shows again with its pages and the keep-alive goes on. Otherwise the window
+    // is closed and the program ends.
+    bool Relogin();
+
+    // Opens the query page for text (code page 936, at most 31 bytes), as typed.
+    void RunSearch(const std::string& text);
+    // The search box that has the keyboard focus, or null.
+    CSearchEdit* FindFocusedSearchBox() const;
 
     // Entry points for other components (also reached through FrameMessageEvent).
     // WM_OPEN_URL: a new page loading address unchanged.
@@ -63,6 +75,9 @@ protected:
 private:
     void CreateMenus();
     void CreateTabMenu();
+    void CreateSearchBar();
+    void OnSearchButton();
+    void OnSessionExpired();
     CChildFrame* ActiveChild() const;
     void UpdateFileMenu();
     void UpdateTabMenu();
@@ -83,6 +98,8 @@ private:
     QAction* m_closeAllPagesAction = nullptr;
     // Started by the server's "pulse" setting, stopped when the frame closes.
     KeepAlive* m_keepAlive;
+    CSearchEditButton* m_searchEditButton;
+    CSearchButton* m_searchButton;
     int m_nKeepAliveInterval = 0;
     QMetaObject::Connection m_titleConnection;
     bool m_leftButtonOnTabs = false;
