@@ -127,6 +127,7 @@ private:
 
     CVelmoApp& m_app;
     std::unique_ptr<DemoServer> m_server;
+    std::unique_ptr<CMainFrame> m_openTargetsFrame;
 };
 
 CMainFrame* MainFrameTest::Start()
@@ -280,8 +281,9 @@ void MainFrameTest::openTargetsOtherThanWebAddressesAreRefused_data()
 void MainFrameTest::openTargetsOtherThanWebAddressesAreRefused()
 {
     QFETCH(int, entry);
-    // Menus are built once per run: one frame for all rows.
-    static std::unique_ptr<CMainFrame> frame;
+    // Menus are built once per run: one frame for all rows, gone with the test object
+    // while the application still exists.
+    std::unique_ptr<CMainFrame>& frame = m_openTargetsFrame;
     if (!frame) {
         CConfigData::SaveLogin("demo", "S1");
         frame = std::make_unique<CMainFrame>();
