@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <filesystem>
 #include <thread>
 
@@ -32,15 +33,20 @@ void CIconFetcher::Add(const std::string& address, const std::string& path)
 void CIconFetcher::FetchAll()
 {
     std::atomic<std::size_t> next{0};
+    const auto work = [this, &next] {
+        for (std::size_t index = next++; index < m_jobs.size(); index = next++)
+            Run(index);
+    };
     const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(m_maxConcurrent), m_jobs.size());
     {
-        std::vector<std::jthread> threads;
-        for (std::size_t i = 0; i < workers; ++i) {
-            threads.emplace_back([this, &next] {
-                for (std::size_t index = next++; index < m_jobs.size(); index = next++)
-                    Run(index);
-            });
+        std::vector<std::jthread> helpers;
+        try {
+            for (std::size_t i = 1; i < workers; ++i)
+                helpers.emplace_back(work);
+        } catch (const std::exception&) {
+            // Fewer threads than asked for: those there are share the work.
         }
+        work();
     }
     m_jobs.clear();
     for (auto& [path, job] : m_pathJobs)

@@ -81,6 +81,7 @@ private slots:
     void toolbarButtons_data();
     void toolbarButtons();
     void toolbarButtonsReachTheirEntries();
+    void iconsAreFetchedOnceThenCached_data();
     void iconsAreFetchedOnceThenCached();
     void sharedFileNameGoesToFirstFetched_data();
     void sharedFileNameGoesToFirstFetched();
@@ -249,8 +250,17 @@ void CustomMenuTest::toolbarButtonsReachTheirEntries()
     QVERIFY(m_frame->findChild<QAction*>("backAction")->icon().isNull());
 }
 
+void CustomMenuTest::iconsAreFetchedOnceThenCached_data()
+{
+    QTest::addColumn<int>("atOnce");
+    QTest::newRow("one at a time") << 1;
+    QTest::newRow("several at once") << CCustomMenu::kDefaultConcurrentFetches;
+}
+
 void CustomMenuTest::iconsAreFetchedOnceThenCached()
 {
+    QFETCH(int, atOnce);
+    m_builder->SetConcurrentFetches(atOnce);
     const std::string page = "http://127.0.0.1:1/cbs/page.php?name=x";
     const Json tree{{"file", {Command("a", page, Url("/ico/new16.png")), Command("b", page, Url("/ico/help16.ico"))}},
                     {"func", {Folder("F", {ToolbarCommand("c", page, Url("/ico/order32.png"), "C"),
