@@ -19,6 +19,9 @@ BACKGROUND_SIZE = (483, 270)
 
 class DemoServer(ThreadingHTTPServer):
     daemon_threads = True
+    # Clients fetch icons several at once; a short queue of pending connections would
+    # drop some, to be retried only a second later.
+    request_queue_size = 64
 
     def __init__(self, address, state, verbose=False, packages_dir=None):
         super().__init__(address, Handler)
