@@ -6,6 +6,7 @@
 #include "pages/ChildFrame.h"
 #include "pages/VelmoView.h"
 
+#include "ClientTestProcess.h"
 #include "DemoServer.h"
 #include "LoginDriver.h"
 
@@ -175,20 +176,11 @@ private:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir work;
-    QTemporaryDir temp;
-    QTemporaryDir settings;
-    if (!work.isValid() || !temp.isValid() || !settings.isValid())
+    ClientTestProcess process;
+    if (!process.Ready())
         return 2;
-    qputenv("TMPDIR", temp.path().toLocal8Bit());
-    // Window state is kept per user: a folder of the test's own.
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
-    // A user name of its own, so a client running on this machine is never found.
-    qputenv("USER", QByteArray("velmo-test-") + QByteArray::number(QCoreApplication::applicationPid()));
-    QDir::setCurrent(work.path());
-
     CVelmoApp app(argc, argv);
-    StartupTest test(app, work.path(), temp.path());
+    StartupTest test(app, process.WorkFolder(), process.TempFolder());
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -20,15 +20,6 @@
 #include <string>
 #include <vector>
 
-// Settings a client process under test must have before its application object exists:
-// temporary and settings folders of its own and a user name no running client has.
-inline void PrepareClientProcess(const QTemporaryDir& home)
-{
-    qputenv("TMPDIR", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit());
-    qputenv("USER", QByteArray("velmo-test-") + QByteArray::number(QCoreApplication::applicationPid()));
-}
-
 // The world of one client under test: a fresh working folder made current, the demo back
 // end behind a relay (so that it can be taken off the network), and a "VelmoConfig.cfg"
 // that names the relay as the server.

@@ -2,6 +2,7 @@
 // clicks, an expired session with its re-login, a cancelled re-login, a server that goes
 // away and comes back. Each case runs in a process of its own (the application object is
 // process-wide).
+#include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "ModalUser.h"
 #include "VisibleNotices.h"
@@ -182,15 +183,6 @@ private:
     QTimer* m_timer = nullptr;
 };
 
-int main(int argc, char** argv)
-{
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    PrepareClientProcess(home);
-    CVelmoApp app(argc, argv);
-    SessionTest test(app);
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return ClientTestProcess::Run<SessionTest>(argc, argv); }
 
 #include "SessionTest.moc"

@@ -1,4 +1,4 @@
-#include "LoginTestMain.h"
+#include "ClientTestProcess.h"
 #include "LoginWorld.h"
 #include "ModalDriver.h"
 
@@ -113,6 +113,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) { return RunLoginTest<BackgroundTest>(argc, argv); }
+int main(int argc, char** argv) { return ClientTestProcess::Run<BackgroundTest>(argc, argv); }
 
 #include "BackgroundTest.moc"

@@ -1,4 +1,4 @@
-#include "LoginTestMain.h"
+#include "ClientTestProcess.h"
 #include "LoginWorld.h"
 #include "ModalDriver.h"
 #include "TestSigner.h"
@@ -304,6 +304,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) { return RunLoginTest<ClientUpdateTest>(argc, argv); }
+int main(int argc, char** argv) { return ClientTestProcess::Run<ClientUpdateTest>(argc, argv); }
 
 #include "ClientUpdateTest.moc"

@@ -1,4 +1,4 @@
-#include "LoginTestMain.h"
+#include "ClientTestProcess.h"
 #include "LoginWorld.h"
 #include "ModalDriver.h"
 
@@ -340,6 +340,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) { return RunLoginTest<LoginDialogTest>(argc, argv); }
+int main(int argc, char** argv) { return ClientTestProcess::Run<LoginDialogTest>(argc, argv); }
 
 #include "LoginDialogTest.moc"

@@ -18,6 +18,7 @@
 #include "pages/VelmoView.h"
 #include "platform/CodePage.h"
 
+#include "ClientTestProcess.h"
 #include "DemoServer.h"
 #include "LoginDriver.h"
 #include "MenuDump.h"
@@ -421,21 +422,6 @@ void MainFrameTest::windowStateKeptUnderVelmo()
     QVERIFY(!settings.value("MainFrame/geometry").toByteArray().isEmpty());
 }
 
-int main(int argc, char** argv)
-{
-    QTemporaryDir work;
-    QTemporaryDir temp;
-    QTemporaryDir settings;
-    if (!work.isValid() || !temp.isValid() || !settings.isValid())
-        return 2;
-    qputenv("TMPDIR", temp.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
-    qputenv("USER", QByteArray("velmo-test-") + QByteArray::number(QCoreApplication::applicationPid()));
-    QDir::setCurrent(work.path());
-
-    CVelmoApp app(argc, argv);
-    MainFrameTest test(app);
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return ClientTestProcess::Run<MainFrameTest>(argc, argv); }
 
 #include "MainFrameTest.moc"

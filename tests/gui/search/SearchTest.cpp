@@ -1,5 +1,6 @@
 // The search box in the running client, logged in to the demo back end: where it stands,
 // Enter and "查询" as a user uses them, and the query page each opens.
+#include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "ModalUser.h"
 #include "app/VelmoApp.h"
@@ -136,15 +137,6 @@ private:
     CMainFrame* m_frame = nullptr;
 };
 
-int main(int argc, char** argv)
-{
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    PrepareClientProcess(home);
-    CVelmoApp app(argc, argv);
-    SearchTest test(app);
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return ClientTestProcess::Run<SearchTest>(argc, argv); }
 
 #include "SearchTest.moc"
