@@ -25,7 +25,7 @@
 class SessionTest : public QObject {
     Q_OBJECT
 public:
-    explicit SessionTest(CVelmoApp& app) : m_app(app) {}
+    explicit SessionTest(CVelmoApp& app) : m_app(app) { m_user.AnswerAnyWith(QMessageBox::Ok); }
 
 private:
     // Starts the client against a demo back end started with serverArguments and logs in.

@@ -1,6 +1,6 @@
 #include "ClientTestProcess.h"
 #include "LoginWorld.h"
-#include "ModalDriver.h"
+#include "ModalUser.h"
 
 #include "login/LoginDlg.h"
 
@@ -98,7 +98,7 @@ private slots:
         WriteFile("bgImg/old.png", "old");
         WriteFile("bgImg/keep/inner.png", "inner");
 
-        ModalDriver driver;
+        ModalUser driver;
         driver.AnswerAnyWith(QMessageBox::Ok);
         CLoginDlg dialog(checkForUpdate);
         dialog.open();

@@ -1,6 +1,6 @@
 #include "ClientTestProcess.h"
 #include "LoginWorld.h"
-#include "ModalDriver.h"
+#include "ModalUser.h"
 #include "TestSigner.h"
 
 #include "login/LoginDlg.h"
@@ -87,7 +87,7 @@ private slots:
         release.Publish("setup.sh", release.Script(), release.Sign(release.Script()));
         LoginWorld world(release.ServerArguments("setup.sh"), release.Config());
         {
-            ModalDriver driver;
+            ModalUser driver;
             driver.Answer(QMessageBox::Yes);
             CLoginDlg dialog(true);
             QCOMPARE(dialog.exec(), int(QDialog::Rejected));
@@ -120,7 +120,7 @@ private slots:
         LoginWorld world(release.ServerArguments("setup.sh"), release.Config());
         QVERIFY(!LockHeld());
 
-        ModalDriver driver;
+        ModalUser driver;
         // The second version check waits at the server, so the update holds the lock a while.
         driver.Answer(QMessageBox::Yes, [&world] { world.Server().Control({{"delay", 3}}); });
         CLoginDlg dialog(true);
@@ -183,7 +183,7 @@ private slots:
         LoginWorld world(release.ServerArguments(offered.toStdString()), release.Config(signerSetting));
         TestSigner::WriteFile("Update/old.bin", "old");
 
-        ModalDriver driver;
+        ModalUser driver;
         driver.Answer(QMessageBox::Yes);
         driver.AnswerAnyWith(QMessageBox::Ok);
         CLoginDlg dialog(true);
@@ -216,7 +216,7 @@ private slots:
         Release release;
         release.Publish("setup.sh", release.Script(), release.Sign(release.Script()));
         LoginWorld world(release.ServerArguments("setup.sh"), release.Config());
-        ModalDriver driver;
+        ModalUser driver;
         driver.Answer(QMessageBox::Yes, [&world] { world.Server().Control({{"server_version", nullptr}}); });
         CLoginDlg dialog(true);
         dialog.open();
@@ -237,7 +237,7 @@ private slots:
         Release release;
         release.Publish("setup.sh", release.Script(), release.Sign(release.Script()));
         LoginWorld world(release.ServerArguments("setup.sh"), release.Config());
-        ModalDriver driver;
+        ModalUser driver;
         driver.Answer(QMessageBox::No);
         CLoginDlg dialog(true);
         dialog.open();
@@ -253,7 +253,7 @@ private slots:
     void sameVersionOffersNothing()
     {
         LoginWorld world({}, "[ConfigData]\nLocalVersion=1.17.10120\n");
-        ModalDriver driver;
+        ModalUser driver;
         driver.AnswerAnyWith(QMessageBox::No);
         CLoginDlg dialog(true);
         dialog.open();
@@ -266,7 +266,7 @@ private slots:
     {
         LoginWorld world;
         QVERIFY(CConfigData::GetInstance()->GetLocalVersion().empty());
-        ModalDriver driver;
+        ModalUser driver;
         driver.Answer(QMessageBox::No);
         CLoginDlg dialog(true);
         dialog.open();
@@ -293,7 +293,7 @@ private slots:
             CConfigData::SaveServerUrl("127.0.0.1:1");
             CConfigData::ComposeInterfaceUrl();
         }
-        ModalDriver driver;
+        ModalUser driver;
         driver.AnswerAnyWith(QMessageBox::Ok);
         CLoginDlg dialog(true);
         dialog.open();

@@ -1,6 +1,6 @@
 #include "ClientTestProcess.h"
 #include "LoginWorld.h"
-#include "ModalDriver.h"
+#include "ModalUser.h"
 
 #include "app/RunningInstance.h"
 #include "login/LoginDlg.h"
@@ -72,7 +72,7 @@ private slots:
     void successfulLoginStoresAccountAndKeepsSessionInMemory()
     {
         LoginWorld world;
-        ModalDriver driver;
+        ModalUser driver;
         driver.AnswerAnyWith(QMessageBox::Ok);
         CLoginDlg dialog(false);
         QTimer::singleShot(0, &dialog, [&dialog] {
@@ -189,7 +189,7 @@ private slots:
         dialog.open();
         Type(dialog, "account", account);
         Type(dialog, "password", password);
-        ModalDriver driver;
+        ModalUser driver;
         driver.Answer(QMessageBox::Ok);
         Click(dialog, "loginButton");
         QVERIFY(driver.Done());
@@ -264,7 +264,7 @@ private slots:
         Type(dialog, "password", "demo123");
 
         // Cancel changes nothing, even after editing; OK with an empty address neither.
-        ModalDriver driver;
+        ModalUser driver;
         QString offered;
         driver.Then<CNetSetupDialog>([&offered](CNetSetupDialog* setup) {
             QCOMPARE(setup->windowTitle(), Utf8("网络设置"));

@@ -22,7 +22,7 @@
 class SearchTest : public QObject {
     Q_OBJECT
 public:
-    explicit SearchTest(CVelmoApp& app) : m_app(app) {}
+    explicit SearchTest(CVelmoApp& app) : m_app(app) { m_user.AnswerAnyWith(QMessageBox::Ok); }
 
 private:
     CSearchEdit* Box() const { return m_frame->findChild<CSearchEdit*>("searchEdit"); }
