@@ -5,6 +5,7 @@
 //                                     none: one chunk)
 //   workbook_bench freexl FILE        FreeXL, every cell of the first sheet
 // Prints one line: reader, rows, wall seconds, processor seconds, peak memory.
+#include "services/workbook/FirstSheet.h"
 #include "services/workbook/RowsToJson.h"
 #include "services/workbook/Workbook.h"
 
@@ -58,15 +59,6 @@ long PeakKilobytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-const CSheet* FirstSheet(CWorkbook& workbook)
-{
-    if (const auto name8 = workbook.GetSheetName8(0))
-        return workbook.GetSheet(*name8);
-    if (const auto name16 = workbook.GetSheetName16(0))
-        return workbook.GetSheet(*name16);
-    return nullptr;
 }
 
 // Returns the rows read and a checksum that keeps the reading from being optimised away.

@@ -1,6 +1,7 @@
 // xls2json FILE: prints, in UTF-8, the JSON text that importing FILE would upload for all
 // of its data rows in one chunk, so that back-end developers can see what a workbook sends.
 #include "platform/CodePage.h"
+#include "services/workbook/FirstSheet.h"
 #include "services/workbook/RowsToJson.h"
 #include "services/workbook/Workbook.h"
 
@@ -22,17 +23,6 @@ int Refuse(const char* path, const std::string& reason)
 {
     std::cerr << "xls2json: " << path << ": " << reason << '\n';
     return 1;
-}
-
-// The first sheet as the import finds it: by its 8-bit name, or by its 16-bit name when
-// it is stored in that form.
-const CSheet* FirstSheet(CWorkbook& workbook)
-{
-    if (const auto name8 = workbook.GetSheetName8(0))
-        return workbook.GetSheet(*name8);
-    if (const auto name16 = workbook.GetSheetName16(0))
-        return workbook.GetSheet(*name16);
-    return nullptr;
 }
 
 void WriteUtf8(std::string_view ansi)

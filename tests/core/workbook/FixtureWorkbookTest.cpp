@@ -1,6 +1,7 @@
 // Workbooks written by two independent writers (xlwt and LibreOffice) at test time, each
 // read by our reader and checked cell by cell against xlrd's reading of it.
 #include "platform/CodePage.h"
+#include "services/workbook/FirstSheet.h"
 #include "services/workbook/RowsToJson.h"
 #include "services/workbook/Workbook.h"
 
@@ -15,15 +16,6 @@
 namespace {
 
 std::string FixturePath(const std::string& name) { return std::string(WORKBOOK_FIXTURE_DIR) + "/" + name; }
-
-const CSheet* FirstSheet(CWorkbook& workbook)
-{
-    if (const auto name8 = workbook.GetSheetName8(0))
-        return workbook.GetSheet(*name8);
-    if (const auto name16 = workbook.GetSheetName16(0))
-        return workbook.GetSheet(*name16);
-    return nullptr;
-}
 
 std::string SheetNameUtf8(const CWorkbook& workbook, std::size_t index)
 {
