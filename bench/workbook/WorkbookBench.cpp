@@ -61,13 +61,17 @@ long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
+// The first sheet of the file, read into workbook; null when the file or the sheet cannot be read.
+const CSheet* LoadFirstSheet(CWorkbook& workbook, const char* path)
+{
+    return workbook.Load(path) ? FirstSheet(workbook) : nullptr;
+}
+
 // Returns the rows read and a checksum that keeps the reading from being optimised away.
 bool ReadOurs(const char* path, std::size_t& rows, double& checksum)
 {
     CWorkbook workbook;
-    if (!workbook.Load(path))
-        return false;
-    const CSheet* sheet = FirstSheet(workbook);
+    const CSheet* sheet = LoadFirstSheet(workbook, path);
     if (!sheet)
         return false;
     rows = sheet->RowCount();
@@ -82,9 +86,7 @@ bool ReadOurs(const char* path, std::size_t& rows, double& checksum)
 bool ConvertOurs(const char* path, std::size_t rowsPerChunk, std::size_t& rows, double& checksum)
 {
     CWorkbook workbook;
-    if (!workbook.Load(path))
-        return false;
-    const CSheet* sheet = FirstSheet(workbook);
+    const CSheet* sheet = LoadFirstSheet(workbook, path);
     if (!sheet)
         return false;
     rows = sheet->RowCount();
