@@ -1,15 +1,13 @@
 import json
-import threading
 import time
 import unittest
 import urllib.request
 
 from tests.client_side import login_body
+from tests.served import ServedTestCase
 from velmo_demo import load
-from velmo_demo import settings as demo_settings
-from velmo_demo.handler import DemoServer
 from velmo_demo.handler import ICON
-from velmo_demo.state import Behaviour, ServerState
+from velmo_demo.state import Behaviour
 
 
 class LoadTest(unittest.TestCase):
@@ -37,19 +35,7 @@ class LoadTest(unittest.TestCase):
         self.assertGreaterEqual(time.monotonic() - started, 0.05)
 
 
-class LoadControlTest(unittest.TestCase):
-    def setUp(self):
-        self.settings = demo_settings.load()
-        self.server = DemoServer(("127.0.0.1", 0), ServerState(self.settings))
-        self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True)
-        self.thread.start()
-        self.base = "http://127.0.0.1:%d" % self.server.server_address[1]
-
-    def tearDown(self):
-        self.server.shutdown()
-        self.server.server_close()
-        self.thread.join()
-
+class LoadControlTest(ServedTestCase):
     def post(self, path, body):
         with urllib.request.urlopen(self.base + path, data=body, timeout=10) as answer:
             return json.loads(answer.read().decode("utf-8"))

@@ -1,19 +1,13 @@
 import json
 import os
 import tempfile
-import threading
-import unittest
-import urllib.error
-import urllib.request
 
 from tests.client_side import percent, scramble
-from velmo_demo import settings as demo_settings
-from velmo_demo.handler import DemoServer
+from tests.served import ServedTestCase
 from velmo_demo.packages import Packages
-from velmo_demo.state import ServerState
 
 
-class PackagesTest(unittest.TestCase):
+class PackagesTest(ServedTestCase):
     def setUp(self):
         self.root = tempfile.TemporaryDirectory()
         self.folder = os.path.join(self.root.name, "packages")
@@ -22,24 +16,14 @@ class PackagesTest(unittest.TestCase):
                               ("outside", b"secret")):
             with open(os.path.join(self.root.name, name), "wb") as stream:
                 stream.write(content)
-        self.settings = demo_settings.load()
-        self.server = DemoServer(("127.0.0.1", 0), ServerState(self.settings), packages_dir=self.folder)
-        self.thread = threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True)
-        self.thread.start()
-        self.base = "http://127.0.0.1:%d" % self.server.server_address[1]
+        super().setUp()
+
+    def server_options(self):
+        return {"packages_dir": self.folder}
 
     def tearDown(self):
-        self.server.shutdown()
-        self.server.server_close()
-        self.thread.join()
+        super().tearDown()
         self.root.cleanup()
-
-    def fetch(self, path, body=None):
-        try:
-            with urllib.request.urlopen(self.base + path, data=body, timeout=10) as answer:
-                return answer.status, answer.headers.get_content_type(), answer.read()
-        except urllib.error.HTTPError as error:
-            return error.code, error.headers.get_content_type(), error.read()
 
     def version_body(self):
         devid = percent(scramble(b"0F8BFBFF000906EA0000000000000000", self.settings.scramble_key,
