@@ -3,6 +3,8 @@
 #include "libs/PageMessageEvent.h"
 #include "platform/CodePage.h"
 
+#include "TestPage.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -153,13 +155,7 @@ void BrowserHostTest::cleanup()
 
 std::string BrowserHostTest::WritePage(const QString& name, const QString& head, const QString& body)
 {
-    QFile file(m_dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">%1</head>%2</html>")
-                   .arg(head, body.isEmpty() ? QStringLiteral("<body></body>") : body)
-                   .toUtf8());
-    return QUrl::fromLocalFile(file.fileName()).toEncoded().toStdString();
+    return WriteTestPage(m_dir.path(), name, head, body);
 }
 
 QPointer<QWebEngineView> BrowserHostTest::OpenPage(const std::string& url)

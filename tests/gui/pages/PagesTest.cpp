@@ -13,6 +13,7 @@
 #include "pages/VelmoView.h"
 
 #include "DemoServer.h"
+#include "TestPage.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -160,13 +161,7 @@ CChildFrame* PagesTest::Open(const std::string& url, const QString& title)
 
 std::string PagesTest::WritePage(const QString& name, const QString& head, const QString& body)
 {
-    QFile file(m_folder.filePath(name));
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">%1</head>%2</html>")
-                   .arg(head, body.isEmpty() ? QStringLiteral("<body></body>") : body)
-                   .toUtf8());
-    return QUrl::fromLocalFile(file.fileName()).toEncoded().toStdString();
+    return WriteTestPage(m_folder.path(), name, head, body);
 }
 
 int PagesTest::Requests(const std::string& path) const
