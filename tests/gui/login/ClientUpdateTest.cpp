@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "ClientTestProcess.h"
 #include "LoginWorld.h"
 #include "ModalUser.h"
@@ -16,15 +17,6 @@
 namespace {
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
-
-template <typename T>
-T* Child(QWidget& parent, const char* name)
-{
-    T* child = parent.findChild<T*>(name);
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
-}
 
 bool LockHeld() { return UpdateLock::IsHeld(CVelmoApp::UpdateLockPath().toStdString()); }
 

@@ -1,3 +1,4 @@
+#include "ChildWidget.h"
 #include "ClientTestProcess.h"
 #include "LoginWorld.h"
 #include "ModalUser.h"
@@ -21,15 +22,6 @@ namespace {
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 QByteArray Gbk(const char* utf8) { return QByteArray::fromStdString(CodePage::Utf8ToAnsi(utf8)); }
-
-template <typename T>
-T* Child(QWidget& parent, const char* name)
-{
-    T* child = parent.findChild<T*>(name);
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
-}
 
 void Type(QWidget& dialog, const char* field, const QString& text)
 {
