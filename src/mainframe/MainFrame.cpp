@@ -103,16 +103,8 @@ void CMainFrame::CreateMenus()
     file->addSeparator();
     // The printer settings and barcode print entries come here with their dialogs.
     file->addSeparator();
-    m_backAction = AddMenuAction(file, QString::fromUtf8("后退"), "backAction");
-    connect(m_backAction, &QAction::triggered, this, [this] {
-        if (CChildFrame* child = ActiveChild())
-            child->OnGoBack();
-    });
-    m_forwardAction = AddMenuAction(file, QString::fromUtf8("前进"), "forwardAction");
-    connect(m_forwardAction, &QAction::triggered, this, [this] {
-        if (CChildFrame* child = ActiveChild())
-            child->OnGoForward();
-    });
+    m_backAction = AddPageAction(file, QString::fromUtf8("后退"), "backAction", &CChildFrame::OnGoBack);
+    m_forwardAction = AddPageAction(file, QString::fromUtf8("前进"), "forwardAction", &CChildFrame::OnGoForward);
     file->addSeparator();
     QAction* exit = AddMenuAction(file, QString::fromUtf8("退出(&X)"), "exitAction");
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -135,28 +127,25 @@ void CMainFrame::CreateTabMenu()
 {
     m_tabMenu = new QMenu(QStringLiteral("DUMMY"), this);
     m_tabMenu->setObjectName("tabMenu");
-    QAction* close = AddMenuAction(m_tabMenu, QString::fromUtf8("关闭(&C)"), "closePageAction");
-    connect(close, &QAction::triggered, this, [this] {
-        if (CChildFrame* child = ActiveChild())
-            child->OnFileClose();
-    });
-    m_closeOtherPagesAction = AddMenuAction(m_tabMenu, QString::fromUtf8("关闭其它页面"), "closeOtherPagesAction");
-    connect(m_closeOtherPagesAction, &QAction::triggered, this, [this] {
-        if (CChildFrame* child = ActiveChild())
-            child->OnCloseOtherPages();
-    });
-    m_closeAllPagesAction = AddMenuAction(m_tabMenu, QString::fromUtf8("关闭所有页面"), "closeAllPagesAction");
-    connect(m_closeAllPagesAction, &QAction::triggered, this, [this] {
-        if (CChildFrame* child = ActiveChild())
-            child->OnCloseAllPages();
-    });
+    AddPageAction(m_tabMenu, QString::fromUtf8("关闭(&C)"), "closePageAction", &CChildFrame::OnFileClose);
+    m_closeOtherPagesAction = AddPageAction(m_tabMenu, QString::fromUtf8("关闭其它页面"), "closeOtherPagesAction",
+                                            &CChildFrame::OnCloseOtherPages);
+    m_closeAllPagesAction = AddPageAction(m_tabMenu, QString::fromUtf8("关闭所有页面"), "closeAllPagesAction",
+                                          &CChildFrame::OnCloseAllPages);
     // The text names F5, but no key is bound to it.
-    QAction* refresh = AddMenuAction(m_tabMenu, QString::fromUtf8("刷新(&R)\tF5"), "refreshAction");
-    connect(refresh, &QAction::triggered, this, [this] {
-        if (CChildFrame* child = ActiveChild())
-            child->OnRefresh();
-    });
+    AddPageAction(m_tabMenu, QString::fromUtf8("刷新(&R)\tF5"), "refreshAction", &CChildFrame::OnRefresh);
     connect(m_tabMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateTabMenu);
+}
+
+QAction* CMainFrame::AddPageAction(QMenu* menu, const QString& text, const char* objectName,
+                                   void (CChildFrame::*command)())
+{
+    QAction* action = AddMenuAction(menu, text, objectName);
+    connect(action, &QAction::triggered, this, [this, command] {
+        if (CChildFrame* child = ActiveChild())
+            (child->*command)();
+    });
+    return action;
 }
 
 bool CMainFrame::LoadFrame()

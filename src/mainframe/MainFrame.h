@@ -79,6 +79,8 @@ private:
     void OnSearchButton();
     void OnSessionExpired();
     CChildFrame* ActiveChild() const;
+    // A menu entry that gives its command to the page in front, when there is one.
+    QAction* AddPageAction(QMenu* menu, const QString& text, const char* objectName, void (CChildFrame::*command)());
     void UpdateFileMenu();
     void UpdateTabMenu();
     void OnShowMDITabContextMenu(const QPoint& point);
