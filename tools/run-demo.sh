@@ -11,6 +11,13 @@ ensure_display
 python3 "$root/tools/demo-server/server.py" --port "$port" &
 server_pid=$!
 trap 'kill $server_pid 2>/dev/null || true; [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true' EXIT
+# The client checks its version as soon as it starts: wait until the back end answers.
+for _ in $(seq 100); do
+  python3 -c "import urllib.request,sys; urllib.request.urlopen(sys.argv[1], timeout=1)" \
+    "http://127.0.0.1:$port/control/ping" 2>/dev/null && break
+  kill -0 "$server_pid" 2>/dev/null || { echo "the demo back end did not start (port $port in use?)" >&2; exit 1; }
+  sleep 0.1
+done
 
 mkdir -p "$root/run"
 cd "$root/run"

@@ -30,7 +30,9 @@ CVelmoView* CChildFrame::GetActiveView() const { return m_view; }
 void CChildFrame::InitialUpdateFrame()
 {
     m_view->OnInitialUpdate();
-    show();
+    // A tab fills the area; the first one is made before the main window shows, when the
+    // area would otherwise leave it at its small initial size.
+    showMaximized();
     if (QMdiArea* area = mdiArea())
         area->setActiveSubWindow(this);
 }

@@ -141,6 +141,9 @@ private slots:
         QVERIFY(!sid.empty());
         QCOMPARE(qobject_cast<CChildFrame*>(tabs.first())->GetActiveView()->Url(),
                  server.Url("/cbs/main.php") + "?sid=" + sid);
+        // The first page is made before the window shows; its tab must still fill the area.
+        QTRY_VERIFY(tabs.first()->isMaximized());
+        QCOMPARE(tabs.first()->size(), frame->MdiArea()->viewport()->size());
         frame->close();
     }
 
