@@ -1,5 +1,6 @@
 // Each case runs in a process of its own (the application object and the configuration
 // store are process-wide), in a fresh working folder and a fresh temporary folder.
+#include "app/AboutDialog.h"
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
 #include "mainframe/MainFrame.h"
@@ -13,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QProcess>
@@ -144,6 +148,35 @@ private slots:
         // The first page is made before the window shows; its tab must still fill the area.
         QTRY_VERIFY(tabs.first()->isMaximized());
         QCOMPARE(tabs.first()->size(), frame->MdiArea()->viewport()->size());
+        frame->close();
+    }
+
+    void aboutBoxFromTheHelpMenu()
+    {
+        DemoServer server;
+        QVERIFY(WriteDemoConfig(server));
+        LoginDriver login(LoginDriver::Action::LogIn);
+        QVERIFY(m_app.InitInstance());
+        CMainFrame* frame = m_app.MainFrame();
+        QTRY_VERIFY(frame->isVisible());
+
+        QString caption;
+        QStringList lines;
+        ModalUser user;
+        user.Then<CAboutDlg>([&](CAboutDlg* about) {
+            caption = about->windowTitle();
+            for (QLabel* label : about->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    lines << label->text();
+            QPushButton* ok = about->findChild<QPushButton*>("okButton");
+            QCOMPARE(ok->text(), QString::fromUtf8("确定"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        frame->findChild<QAction*>("aboutAction")->trigger();
+        QCOMPARE(caption, QString::fromUtf8("关于"));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.first().contains("1.17.10120"));
+        QVERIFY(!QApplication::activeModalWidget());
         frame->close();
     }
 
