@@ -129,13 +129,8 @@ private slots:
     void loginShowsMarkedMaximisedFrameWithMainPage()
     {
         DemoServer server;
-        QVERIFY(WriteDemoConfig(server));
-        LoginDriver login(LoginDriver::Action::LogIn);
-        QVERIFY(m_app.InitInstance());
-        QVERIFY(login.Done());
-        CMainFrame* frame = m_app.MainFrame();
+        CMainFrame* frame = StartLoggedIn(server);
         QVERIFY(frame);
-        QTRY_VERIFY(frame->isVisible());
         QVERIFY(frame->windowState() & Qt::WindowMaximized);
         QCOMPARE(frame->property("Brenvik").toInt(), 0x1111);
 
@@ -154,11 +149,8 @@ private slots:
     void aboutBoxFromTheHelpMenu()
     {
         DemoServer server;
-        QVERIFY(WriteDemoConfig(server));
-        LoginDriver login(LoginDriver::Action::LogIn);
-        QVERIFY(m_app.InitInstance());
-        CMainFrame* frame = m_app.MainFrame();
-        QTRY_VERIFY(frame->isVisible());
+        CMainFrame* frame = StartLoggedIn(server);
+        QVERIFY(frame);
 
         QString caption;
         QStringList lines;
@@ -183,11 +175,8 @@ private slots:
     void secondStartHandsOverToTheFirst()
     {
         DemoServer server;
-        QVERIFY(WriteDemoConfig(server));
-        LoginDriver login(LoginDriver::Action::LogIn);
-        QVERIFY(m_app.InitInstance());
-        CMainFrame* frame = m_app.MainFrame();
-        QTRY_VERIFY(frame->isVisible());
+        CMainFrame* frame = StartLoggedIn(server);
+        QVERIFY(frame);
         frame->showMinimized();
         QTRY_VERIFY(frame->isMinimized());
 
@@ -205,6 +194,21 @@ private slots:
     }
 
 private:
+    // Starts the client against server and logs in as the demo user: the shown main
+    // frame, or null when any step fails.
+    CMainFrame* StartLoggedIn(const DemoServer& server)
+    {
+        if (!WriteDemoConfig(server))
+            return nullptr;
+        LoginDriver login(LoginDriver::Action::LogIn);
+        if (!m_app.InitInstance() || !login.Done())
+            return nullptr;
+        CMainFrame* frame = m_app.MainFrame();
+        if (!frame || !QTest::qWaitFor([frame] { return frame->isVisible(); }))
+            return nullptr;
+        return frame;
+    }
+
     CVelmoApp& m_app;
     QString m_workDir;
     QString m_tempDir;
