@@ -1,0 +1,47 @@
+#include "services/setup/PrinterChoice.h"
+
+#include "platform/CodePage.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// Case folds ASCII letters only, and never a trail byte of a double-byte character.
+std::string FoldCase(std::string_view text)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    CodePage::ForEachAnsiChar(text, [&folded](std::string_view character) {
+        if (character.size() == 1)
+            folded += static_cast<char>(std::tolower(static_cast<unsigned char>(character[0])));
+        else
+            folded += character;
+    });
+    return folded;
+}
+
+bool BeginsWith(const std::string& entry, const std::string& foldedPrefix)
+{
+    return FoldCase(entry).rfind(foldedPrefix, 0) == 0;
+}
+
+} // namespace
+
+int FindPrinterEntry(const std::vector<std::string>& entries, std::string_view configured)
+{
+    const std::string prefix = FoldCase(configured);
+    const int count = static_cast<int>(entries.size());
+    for (int step = 1; step <= count; ++step) {
+        const int index = step % count;
+        if (BeginsWith(entries[static_cast<std::size_t>(index)], prefix))
+            return index;
+    }
+    return -1;
+}
+
+void SortPrinterNames(std::vector<std::string>& names)
+{
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return FoldCase(a) < FoldCase(b); });
+}
