@@ -23,7 +23,8 @@ constexpr std::array<char, 128> kEscapes = [] {
     return table;
 }();
 
-// Bytes that may need an escape. None of them is ever the second byte of a double-byte
+// Bytes that may need an escape: the other control characters become \u00XX, which a
+// strict JSON reader requires. None of them is ever the second byte of a double-byte
 // character but the backslash, so a text without any is copied as it is.
 constexpr std::array<bool, 256> kMayEscape = [] {
     std::array<bool, 256> table{};
@@ -34,7 +35,9 @@ constexpr std::array<bool, 256> kMayEscape = [] {
     return table;
 }();
 
-// Writes text quoted and escaped at out, which has room for 2 + 2 * text.size() bytes.
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Writes text quoted and escaped at out, which has room for StringRoom(text) bytes.
 char* WriteString(char* out, std::string_view text)
 {
     *out++ = '"';
@@ -62,6 +65,11 @@ char* WriteString(char* out, std::string_view text)
         if (const char escape = kEscapes[c]) {
             *out++ = '\\';
             *out++ = escape;
+        } else if (c < 0x20) {
+            std::memcpy(out, "\\u00", 4);
+            out[4] = kHexDigits[c >> 4];
+            out[5] = kHexDigits[c & 0x0F];
+            out += 6;
         } else {
             *out++ = static_cast<char>(c);
         }
@@ -71,7 +79,8 @@ char* WriteString(char* out, std::string_view text)
     return out;
 }
 
-std::size_t StringRoom(std::string_view text) { return 2 + 2 * text.size(); }
+// The quotes and the longest escape, \u00XX, for every byte.
+std::size_t StringRoom(std::string_view text) { return 2 + 6 * text.size(); }
 
 } // namespace
 

@@ -27,7 +27,8 @@ public:
     void WriteTo(std::ostream& stream) const;
 
     // text as a JSON string: quoted, with ", \, backspace, form feed, line feed, carriage
-    // return and tab escaped, and every other character as it is.
+    // return and tab escaped as \", \\, \b, \f, \n, \r, \t, the other control characters
+    // as \u00XX with lower-case hex digits, and every other character as it is.
     static void AppendString(std::string& out, std::string_view text);
 
 private:

@@ -8,6 +8,7 @@
 #include "services/workbook/Workbook.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -228,7 +229,77 @@ TEST(RowsToJson, EscapesWholeCharactersOnly)
     const SheetFixture fixture(Heading(0, u"t") + Biff::Label(3, 0, u"a\"b\\c\td\ne\rf\bg\fh\x01i乗j", true));
     std::ostringstream out;
     ASSERT_TRUE(RowsToJson(out, fixture.Sheet(), 3, 4));
-    EXPECT_EQ(out.str(), "[\n\t{\n\t\t\"rownum\" : \"4\",\n\t\t\"t\" : \"a\\\"b\\\\c\\td\\ne\\rf\\bg\\fh\x01i\x81\x5Cj\"\n\t}\n]");
+    EXPECT_EQ(out.str(), "[\n\t{\n\t\t\"rownum\" : \"4\",\n\t\t\"t\" : \"a\\\"b\\\\c\\td\\ne\\rf\\bg\\fh\\u0001i\x81\x5Cj\"\n\t}\n]");
+}
+
+struct EscapeCase {
+    const char* name;
+    char character;
+    std::string escape; // as written inside the quotes
+};
+
+class RowsToJsonEscape : public ::testing::TestWithParam<EscapeCase> {};
+
+// A strict reader refuses raw control characters, so every one must arrive escaped, in
+// headings and values alike, and read back as the character it was.
+TEST_P(RowsToJsonEscape, IsReadBackByAStrictJsonReader)
+{
+    const EscapeCase& c = GetParam();
+    const std::u16string character(1, static_cast<char16_t>(c.character));
+    const SheetFixture fixture(Heading(0, u"k" + character)
+                               + Biff::Label(3, 0, u"a" + character + u"乗" + character + u"b", true));
+    std::ostringstream out;
+    ASSERT_TRUE(RowsToJson(out, fixture.Sheet(), 3, 4));
+    EXPECT_EQ(out.str(), "[\n\t{\n\t\t\"rownum\" : \"4\",\n\t\t\"k" + c.escape + "\" : \"a" + c.escape + "\x81\x5C"
+                             + c.escape + "b\"\n\t}\n]");
+
+    const nlohmann::json rows = nlohmann::json::parse(CodePage::AnsiToUtf8(out.str()));
+    const std::string utf8(1, c.character);
+    nlohmann::json expected = nlohmann::json::object();
+    expected["rownum"] = "4";
+    expected["k" + utf8] = "a" + utf8 + "乗" + utf8 + "b";
+    EXPECT_EQ(rows, nlohmann::json::array({expected}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, RowsToJsonEscape,
+    ::testing::Values(EscapeCase{"Nul", '\x00', "\\u0000"},
+                      EscapeCase{"StartOfHeading", '\x01', "\\u0001"},
+                      EscapeCase{"Bell", '\x07', "\\u0007"},
+                      EscapeCase{"Backspace", '\b', "\\b"},
+                      EscapeCase{"Tab", '\t', "\\t"},
+                      EscapeCase{"LineFeed", '\n', "\\n"},
+                      EscapeCase{"VerticalTab", '\v', "\\u000b"},
+                      EscapeCase{"FormFeed", '\f', "\\f"},
+                      EscapeCase{"CarriageReturn", '\r', "\\r"},
+                      EscapeCase{"ShiftOut", '\x0E', "\\u000e"},
+                      EscapeCase{"Escape", '\x1B', "\\u001b"},
+                      EscapeCase{"UnitSeparator", '\x1F', "\\u001f"},
+                      EscapeCase{"Quote", '"', "\\\""},
+                      EscapeCase{"Backslash", '\\', "\\\\"},
+                      EscapeCase{"DeleteStaysAsItIs", '\x7F', "\x7F"},
+                      EscapeCase{"SpaceStaysAsItIs", ' ', " "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RowsToJsonEscape, EveryControlCharacterOfSharedAndInlineTextsReadsBack)
+{
+    std::u16string controls;
+    for (char16_t c = 0; c < 0x20; ++c)
+        controls += c;
+    CSstWriter strings;
+    strings.Add(controls, false);
+    strings.Add(controls + u"上海", true);
+    const SheetFixture fixture(Heading(0, u"narrow") + Heading(1, u"wide") + Heading(2, u"inline")
+                                   + Biff::LabelSst(3, 0, 0) + Biff::LabelSst(3, 1, 1)
+                                   + Biff::Label(3, 2, controls + u"\x7F", false),
+                               strings);
+    const nlohmann::json rows = nlohmann::json::parse(fixture.Json(3, 4));
+    const std::string utf8 = CodePage::Utf16ToUtf8(controls);
+    nlohmann::json expected = nlohmann::json::object();
+    expected["rownum"] = "4";
+    expected["narrow"] = utf8;
+    expected["wide"] = utf8 + "上海";
+    expected["inline"] = utf8 + "\x7F";
+    EXPECT_EQ(rows, nlohmann::json::array({expected}));
 }
 
 // ---- rows past the last a workbook can have ----
