@@ -80,6 +80,7 @@ void CConfigData::LoadFromFile()
     config->SetLabelPrinter(ini.GetValue(kRunTimeInfo, "LabelPrinterName", "").c_str());
     config->SetBillPrinter(ini.GetValue(kRunTimeInfo, "BillPrinterName", "").c_str());
     config->SetDocPrinter(ini.GetValue(kRunTimeInfo, "DocPrinterName", "").c_str());
+    config->SetGhostscriptProgram(ini.GetValue("Print", "GhostscriptProgram", "").c_str());
     config->SetInterfaceName(ini.GetValue(kServerUrlInfo, "InterfaceName", "").c_str());
     config->SetServerUrl(ini.GetValue(kServerUrlInfo, "ServerUrl", "").c_str());
 }
@@ -177,6 +178,7 @@ CConfigData& CConfigData::operator=(const CConfigData& other)
     m_billPrinter = other.m_billPrinter;
     m_docPrinter = other.m_docPrinter;
     m_ghostScriptPath = other.m_ghostScriptPath;
+    m_ghostscriptProgram = other.m_ghostscriptProgram;
     m_localVersion = other.m_localVersion;
     m_clientId = other.m_clientId;
     m_mainUrl = other.m_mainUrl;
@@ -203,6 +205,7 @@ const std::string CConfigData::GetLabelPrinter() const { return Copy(m_guard, m_
 const std::string CConfigData::GetBillPrinter() const { return Copy(m_guard, m_billPrinter); }
 const std::string CConfigData::GetDocPrinter() const { return Copy(m_guard, m_docPrinter); }
 const std::string CConfigData::GetGhostScriptPath() const { return Copy(m_guard, m_ghostScriptPath); }
+const std::string CConfigData::GetGhostscriptProgram() const { return Copy(m_guard, m_ghostscriptProgram); }
 const std::string CConfigData::GetLocalVersion() const { return Copy(m_guard, m_localVersion); }
 const std::string CConfigData::GetClientID() const { return Copy(m_guard, m_clientId); }
 const std::string CConfigData::GetMainUrl() const { return Copy(m_guard, m_mainUrl); }
@@ -227,5 +230,6 @@ void CConfigData::SetTempPath(const char* value) { Store(m_guard, m_tempPath, va
 void CConfigData::SetLabelPrinter(const char* value) { Store(m_guard, m_labelPrinter, value, Rule::KeepEmpty); }
 void CConfigData::SetBillPrinter(const char* value) { Store(m_guard, m_billPrinter, value, Rule::KeepEmpty); }
 void CConfigData::SetDocPrinter(const char* value) { Store(m_guard, m_docPrinter, value, Rule::KeepEmpty); }
+void CConfigData::SetGhostscriptProgram(const char* value) { Store(m_guard, m_ghostscriptProgram, value, Rule::KeepEmpty); }
 void CConfigData::SetLocalVersion(const char* value) { Store(m_guard, m_localVersion, value, Rule::FirstWins); }
 void CConfigData::SetServerUrl(const char* value) { Store(m_guard, m_serverUrl, value, Rule::SkipEmpty); }

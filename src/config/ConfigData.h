@@ -35,6 +35,8 @@ public:
     const std::string GetBillPrinter() const;
     const std::string GetDocPrinter() const;
     const std::string GetGhostScriptPath() const;
+    // [Print] GhostscriptProgram: a Ghostscript to use instead of the usual one; empty for that.
+    const std::string GetGhostscriptProgram() const;
     const std::string GetLocalVersion() const;
     const std::string GetClientID() const;
     const std::string GetMainUrl() const;
@@ -64,6 +66,7 @@ private:
     void SetLabelPrinter(const char* value);
     void SetBillPrinter(const char* value);
     void SetDocPrinter(const char* value);
+    void SetGhostscriptProgram(const char* value);
     void SetLocalVersion(const char* value);
     void SetServerUrl(const char* value);
 
@@ -82,6 +85,7 @@ private:
     std::string m_billPrinter;
     std::string m_docPrinter;
     std::string m_ghostScriptPath;
+    std::string m_ghostscriptProgram;
     std::string m_localVersion;
     std::string m_clientId;
     std::string m_mainUrl;

@@ -1,0 +1,107 @@
+#include "platform/PdfPrinter.h"
+
+#include "platform/ChildProcess.h"
+#include "platform/WindowsArgument.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace PdfPrinter {
+
+namespace {
+
+// Generous: a stuck program must not hold up the print queue for ever, but a large
+// document on a slow machine must still print.
+constexpr std::chrono::minutes kRenderTimeLimit{5};
+#ifndef _WIN32
+constexpr std::chrono::minutes kQueueTimeLimit{1};
+#endif
+
+} // namespace
+
+std::string WindowsGhostscriptParameters(long long widthPoints, long long heightPoints, const std::string& printer,
+                                         const std::string& pdfPath)
+{
+    return "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=" + std::to_string(widthPoints)
+        + " -dDEVICEHEIGHTPOINTS=" + std::to_string(heightPoints)
+        + " -dNoCancel -dNOPAUSE -dBATCH -q -sDEVICE=mswinpr2  -sOutputFile="
+        + QuoteWindowsArgument("%printer%" + printer) + " " + QuoteWindowsArgument(pdfPath);
+}
+
+#ifdef _WIN32
+
+std::string DefaultGhostscript(const std::string& appPath, const std::string& programName)
+{
+    return appPath + programName;
+}
+
+bool Print(const std::string& ghostscript, const std::string& pdfPath, const std::string& printer,
+           long long widthPoints, long long heightPoints, std::stop_token stop)
+{
+    const std::string parameters = WindowsGhostscriptParameters(widthPoints, heightPoints, printer, pdfPath);
+    return ChildProcess::RunCommandLine(ghostscript, parameters, kRenderTimeLimit, stop).Succeeded();
+}
+
+#else
+
+namespace {
+
+// Ghostscript reads "%" in an output file name as a page-number placeholder.
+std::string GhostscriptOutputFile(const std::string& path)
+{
+    std::string escaped;
+    for (const char c : path) {
+        if (c == '%')
+            escaped += '%';
+        escaped += c;
+    }
+    return escaped;
+}
+
+class RemovedAtEnd {
+public:
+    explicit RemovedAtEnd(std::string path) : m_path(std::move(path)) {}
+    ~RemovedAtEnd()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(m_path, ignored);
+    }
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+
+private:
+    std::string m_path;
+};
+
+} // namespace
+
+std::string DefaultGhostscript(const std::string&, const std::string&)
+{
+    return "gs";
+}
+
+bool Print(const std::string& ghostscript, const std::string& pdfPath, const std::string& printer,
+           long long widthPoints, long long heightPoints, std::stop_token stop)
+{
+    const std::string width = std::to_string(widthPoints);
+    const std::string height = std::to_string(heightPoints);
+    const std::string rendered = pdfPath + ".pdf";
+    const RemovedAtEnd renderedGoes(rendered);
+
+    const ChildProcess::Result render = ChildProcess::Run(ghostscript,
+        {"-dSAFER", "-dFIXEDMEDIA", "-dDEVICEWIDTHPOINTS=" + width, "-dDEVICEHEIGHTPOINTS=" + height, "-dNoCancel",
+         "-dNOPAUSE", "-dBATCH", "-q", "-sDEVICE=pdfwrite", "-sOutputFile=" + GhostscriptOutputFile(rendered), pdfPath},
+        kRenderTimeLimit, stop);
+    if (!render.Succeeded())
+        return false;
+    // lp has sent the whole file to CUPS when it ends, so the file may go then.
+    const ChildProcess::Result queue = ChildProcess::Run("lp",
+        {"-d", printer, "-o", "media=Custom." + width + "x" + height, rendered}, kQueueTimeLimit, stop);
+    return queue.Succeeded();
+}
+
+#endif
+
+} // namespace PdfPrinter

@@ -1,0 +1,64 @@
+#include "services/print/PdfPrinting.h"
+
+#include "config/ConfigData.h"
+#include "libs/Net.h"
+#include "platform/PdfPrinter.h"
+#include "services/print/PrintTempFile.h"
+#include "services/print/PrinterKind.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Ghostscript renders a page of the page's size in points.
+constexpr long long kPointsPerUnit = 3;
+
+std::string GhostscriptProgram()
+{
+    const CConfigData* config = CConfigData::GetInstance();
+    const std::string configured = config->GetGhostscriptProgram();
+    if (!configured.empty())
+        return configured;
+    return PdfPrinter::DefaultGhostscript(config->GetAppPath(), config->GetGhostScriptPath());
+}
+
+} // namespace
+
+PrintOutcome ProcessPrintJob(const PrintJob& job, const AskForPrinterFunction& askForPrinter, std::stop_token stop)
+{
+    std::error_code error;
+    std::filesystem::create_directories(CConfigData::GetInstance()->GetTempPathA(), error);
+    const std::string path = NewPrintTempPath();
+    struct RemovedAtEnd {
+        const std::string& path;
+        ~RemovedAtEnd()
+        {
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored);
+        }
+    } const downloadGoes{path};
+
+    CNet net;
+    net.DownloadFile_Post(job.url, path.c_str(), nullptr, nullptr);
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size == 0)
+        return PrintOutcome::DownloadFailed;
+    return PrintPdfFile(path, job.printerKind, job.width, job.height, askForPrinter, stop) ? PrintOutcome::Printed
+                                                                                          : PrintOutcome::PrintFailed;
+}
+
+bool PrintPdfFile(const std::string& path, std::string_view printerKind, int width, int height,
+                  const AskForPrinterFunction& askForPrinter, std::stop_token stop)
+{
+    const std::optional<PrinterKind> kind = PrinterKindFromText(printerKind);
+    if (!kind)
+        return false;
+    std::string printer = ConfiguredPrinter(*kind);
+    while (printer.empty()) {
+        if (stop.stop_requested() || !askForPrinter || !askForPrinter())
+            return false;
+        printer = ConfiguredPrinter(*kind);
+    }
+    return PdfPrinter::Print(GhostscriptProgram(), path, printer, width * kPointsPerUnit, height * kPointsPerUnit, stop);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "services/print/PrintJob.h"
+#include "services/print/PrintResult.h"
+
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+// Asks the user for printers (the printer settings dialog); true when they saved a choice.
+using AskForPrinterFunction = std::function<bool()>;
+
+// Downloads the job's PDF into a fresh file of the temporary PDF folder and prints it
+// with PrintPdfFile. Download failed when no file or an empty one arrived; the file is
+// gone again when this returns.
+PrintOutcome ProcessPrintJob(const PrintJob& job, const AskForPrinterFunction& askForPrinter,
+                             std::stop_token stop = {});
+
+// Prints the PDF file at path on the printer configured for printerKind, on pages of
+// width x height times three points. While no printer is set for the kind it asks with
+// askForPrinter, until one is set or the user declines. True once the printer has the
+// job; false when the kind is none of the three, no printer was chosen, or printing failed.
+bool PrintPdfFile(const std::string& path, std::string_view printerKind, int width, int height,
+                  const AskForPrinterFunction& askForPrinter, std::stop_token stop = {});
