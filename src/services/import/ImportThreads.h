@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+
+// The import threads of the process: each request runs on a thread of its own, and none
+// may outlive the application, so every thread started here is joined by StopAll.
+class CImportThreads {
+public:
+    CImportThreads() = default;
+    ~CImportThreads() { StopAll(); }
+    CImportThreads(const CImportThreads&) = delete;
+    CImportThreads& operator=(const CImportThreads&) = delete;
+
+    // Runs work on a new thread. False, with nothing started, once StopAll has begun or
+    // when no thread can be had.
+    bool Start(std::function<void()> work);
+
+    // True once StopAll has begun: running imports end at their next step.
+    bool Stopping() const;
+    // Waits for duration, or until StopAll begins.
+    void Wait(std::chrono::milliseconds duration) const;
+
+    // Tells every thread to stop and waits until all have ended. Later Starts refuse.
+    void StopAll();
+
+private:
+    struct Running {
+        std::thread thread;
+        bool finished = false;
+    };
+
+    void JoinFinished(std::unique_lock<std::mutex>& lock);
+
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_stopping;
+    bool m_stopRequested = false;
+    std::list<Running> m_threads;
+};
