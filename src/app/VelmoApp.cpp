@@ -11,6 +11,9 @@
 #include "pages/PageTemplate.h"
 #include "platform/CodePage.h"
 #include "platform/UpdateLock.h"
+#include "services/callbacks/PageCallbacks.h"
+#include "services/callbacks/PrintService.h"
+#include "services/callbacks/WaitDialog.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -32,6 +35,7 @@ CVelmoApp::CVelmoApp(int& argc, char** argv) : QApplication(PrepareProcess(argc)
 {
     setApplicationDisplayName(TitleString());
     setWindowIcon(QIcon(":/velmo/velmo.png"));
+    m_waitDialog = std::make_unique<CWaitDialog>();
 }
 
 CVelmoApp::~CVelmoApp() = default;
@@ -70,6 +74,7 @@ bool CVelmoApp::InitInstance()
     setApplicationName("Velmo");
 
     InitializeCef();
+    CefRegisterPintCallBack(PrintDocumentCallBack, PrintPageCallBack, ImportSheetCallBack);
 
     m_pageTemplate = std::make_unique<CPageTemplate>();
 
@@ -91,6 +96,7 @@ bool CVelmoApp::InitInstance()
 
     frame->showMaximized();
     NoxtelInterface::GetInstance()->InitMessageInterface(frame);
+    StartPrintWorker();
     return true;
 }
 
@@ -116,6 +122,7 @@ void CVelmoApp::OnFileNew()
 
 int CVelmoApp::ExitInstance(int exitCode)
 {
+    StopPageServices();
     delete NoxtelInterface::GetInstance();
     return exitCode;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class CPageTemplate;
+class CWaitDialog;
 class RunningInstance;
 
 // The application object: brings the client up in a fixed order and down again.
@@ -36,6 +37,7 @@ private:
     // The new-document command: a new, blank page tab.
     void OnFileNew();
 
+    std::unique_ptr<CWaitDialog> m_waitDialog;
     std::unique_ptr<RunningInstance> m_runningInstance;
     std::unique_ptr<CPageTemplate> m_pageTemplate;
     QPointer<CMainFrame> m_mainFrame;

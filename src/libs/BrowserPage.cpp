@@ -14,7 +14,7 @@ BrowserPage::BrowserPage(CefRefPtr<ClientHandler> handler, QObject* parent)
     : QWebEnginePage(parent), m_handler(std::move(handler))
 {
     auto* channel = new QWebChannel(this);
-    channel->registerObject(QStringLiteral("velmo"), new PageBridge(channel));
+    channel->registerObject(QStringLiteral("velmo"), new PageBridge(this, channel));
     setWebChannel(channel);
 
     connect(this, &QWebEnginePage::titleChanged, this, [this](const QString& title) { m_handler->OnTitleChange(title); });

@@ -3,14 +3,18 @@
 #include "libs/BrowserHost.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-// The object behind window.velmo: passes the page's calls to the registered callbacks,
-// with the texts in code page 936.
+class QWebEnginePage;
+
+// The object behind window.velmo of one page: passes the page's calls to the registered
+// callbacks, with the texts in code page 936, while the page shows a document of an origin
+// the server names; calls from any other document are ignored.
 class PageBridge : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    PageBridge(QWebEnginePage* page, QObject* parent);
 
     static void SetCallbacks(PrintDocumentFunc printDocument, PrintPageFunc printPage, ImportSheetFunc importSheet);
 
@@ -18,4 +22,9 @@ public:
                                    const QString& tag);
     Q_INVOKABLE void printPage();
     Q_INVOKABLE void importSheet(const QString& uploadUrl, int rowsPerChunk);
+
+private:
+    bool CallerTrusted(const char* call) const;
+
+    QPointer<QWebEnginePage> m_page;
 };

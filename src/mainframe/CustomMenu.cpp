@@ -206,6 +206,16 @@ const MENU_ITEM* CCustomMenu::FindEntry(unsigned commandId) const
     return found == m_idMap.end() ? nullptr : found->second;
 }
 
+std::vector<std::string> CCustomMenu::PageAddresses() const
+{
+    std::vector<std::string> addresses;
+    for (const auto& [id, entry] : m_idMap) {
+        if (!(entry->target && std::strcmp(entry->target, "open") == 0))
+            addresses.emplace_back(entry->pageAddress);
+    }
+    return addresses;
+}
+
 const CCustomMenu::MENU_INST* CCustomMenu::FindIcons(const MENU_ITEM* entry) const
 {
     const auto found = m_iconMap.find(entry);

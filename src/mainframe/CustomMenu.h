@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -72,6 +73,8 @@ public:
     // The command id behind a toolbar button id; any other id unchanged.
     unsigned ToolBarToCommand(unsigned id) const;
     const MENU_ITEM* FindEntry(unsigned commandId) const;
+    // The page addresses of the placed entries that open in a tab.
+    std::vector<std::string> PageAddresses() const;
     const MENU_INST* FindIcons(const MENU_ITEM* entry) const;
     // The image a menu entry shows for id (a command or toolbar id); null without one.
     QIcon MenuImage(unsigned id) const;

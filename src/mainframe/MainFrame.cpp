@@ -2,6 +2,7 @@
 
 #include "config/ConfigData.h"
 #include "libs/AnsiText.h"
+#include "libs/CallerOrigins.h"
 #include "login/LoginDlg.h"
 #include "login/LoginMessage.h"
 #include "mainframe/CustomMenu.h"
@@ -16,6 +17,7 @@
 #include "pages/VelmoView.h"
 #include "protocol/ConfigPairs.h"
 #include "protocol/ReplyInfo.h"
+#include "services/setup/SetupDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -101,7 +103,8 @@ void CMainFrame::CreateMenus()
     QMenu* file = menuBar()->addMenu(QString::fromUtf8("文件(&F)"));
     file->setObjectName("fileMenu");
     file->addSeparator();
-    // The printer settings and barcode print entries come here with their dialogs.
+    QAction* setup = AddMenuAction(file, QString::fromUtf8("设置(&S)..."), "setupAction");
+    connect(setup, &QAction::triggered, this, &CMainFrame::OnSetup);
     file->addSeparator();
     m_backAction = AddPageAction(file, QString::fromUtf8("后退"), "backAction", &CChildFrame::OnGoBack);
     m_forwardAction = AddPageAction(file, QString::fromUtf8("前进"), "forwardAction", &CChildFrame::OnGoForward);
@@ -179,6 +182,7 @@ void CMainFrame::OnCreate(const std::string& loginReply)
         std::vector<std::string> pairs;
         ParseConfigPairs(reply.config.c_str(), pairs);
         ApplyServerConfig(pairs);
+        TrustServerPages();
     } else {
         // Without a readable reply there is no menu bar either.
         menuBar()->hide();
@@ -209,6 +213,22 @@ void CMainFrame::ApplyServerConfig(const std::vector<std::string>& pairs)
             config->SetLabelUrl(value.c_str());
         }
     }
+}
+
+void CMainFrame::TrustServerPages() const
+{
+    const CConfigData* config = CConfigData::GetInstance();
+    for (const std::string& address : {config->GetInterfaceUrl(), config->GetMainUrl(), config->GetQueryUrl(),
+                                       config->GetLabelUrl()})
+        CallerOrigins::Trust(address);
+    for (const std::string& address : CCustomMenu::GetInstance()->PageAddresses())
+        CallerOrigins::Trust(address);
+}
+
+void CMainFrame::OnSetup()
+{
+    CSetupDialog dialog;
+    dialog.exec();
 }
 
 void CMainFrame::CreateSearchBar()

@@ -76,6 +76,9 @@ private:
     void CreateMenus();
     void CreateTabMenu();
     void CreateSearchBar();
+    // The origins of the server and of every page it names may call the client.
+    void TrustServerPages() const;
+    void OnSetup();
     void OnSearchButton();
     void OnSessionExpired();
     CChildFrame* ActiveChild() const;

@@ -13,10 +13,11 @@
 extern char** environ;
 
 // The HTTP test server (http_test_server.py) in a process of its own, on a free
-// loopback port. It ends when this object goes, or by itself when the test dies.
+// loopback port. It ends when this object goes, or by itself when the test dies. With a
+// folder, it serves that folder's files as pages under /files/.
 class HttpTestServer {
 public:
-    HttpTestServer()
+    explicit HttpTestServer(std::string filesFolder = {})
     {
         int toServer[2];
         int fromServer[2];
@@ -28,7 +29,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fromServer[1], STDOUT_FILENO);
         std::string script = std::string(VELMO_SOURCE_DIR) + "/tests/support/http_test_server.py";
         char python[] = "python3";
-        char* argv[] = {python, script.data(), nullptr};
+        char* argv[] = {python, script.data(), filesFolder.empty() ? nullptr : filesFolder.data(), nullptr};
         const int spawned = posix_spawnp(&m_pid, "python3", &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         close(toServer[0]);

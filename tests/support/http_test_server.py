@@ -11,6 +11,7 @@ Routes (GET and POST):
   /silent        reads the request and never answers
   /large?size=N  N bytes, byte i being i % 251, sent in pieces
   /redirect?to=P 302 to the path P
+  /files/NAME    the file NAME of the folder given as the first argument, as an HTML page
 """
 import http.server
 import os
@@ -20,6 +21,7 @@ import threading
 import urllib.parse
 
 LIFETIME = 600
+FILES_FOLDER = sys.argv[1] if len(sys.argv) > 1 else None
 SILENT_LIMIT = 120
 PIECE = 64 * 1024
 PATTERN = bytes(range(251))
@@ -55,7 +57,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
             "/large": lambda: self.send_large(int(query.get("size", ["0"])[0])),
             "/redirect": lambda: self.redirect(query.get("to", ["/"])[0]),
         }
+        if url.path.startswith("/files/") and FILES_FOLDER:
+            self.send_file(urllib.parse.unquote(url.path[len("/files/"):]))
+            return
         handlers.get(url.path, lambda: self.send_body(404, b"no such route"))()
+
+    def send_file(self, name):
+        path = os.path.join(FILES_FOLDER, os.path.basename(name))
+        if not os.path.isfile(path):
+            self.send_body(404, b"no such file")
+            return
+        with open(path, "rb") as page:
+            data = page.read()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
 
     def send_body(self, status, data):
         self.send_response(status)

@@ -1,8 +1,10 @@
 #include "libs/BrowserHost.h"
+#include "libs/CallerOrigins.h"
 #include "libs/ClientHandler.h"
 #include "libs/PageMessageEvent.h"
 #include "platform/CodePage.h"
 
+#include "HttpTestServer.h"
 #include "TestPage.h"
 
 #include <QApplication>
@@ -47,6 +49,15 @@ void RecordPrintPage()
 void RecordImportSheet(const char* uploadUrl, int rowsPerChunk)
 {
     g_calls.push_back(std::string("importSheet|") + uploadUrl + "|" + std::to_string(rowsPerChunk));
+}
+
+// What the bridge said of the calls it refused.
+QStringList g_refusals;
+
+void NoteRefusals(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String(" ignored from ")))
+        g_refusals << message;
 }
 
 QByteArray Ansi(const QString& text)
@@ -104,6 +115,8 @@ private slots:
 
     void pageCallsReachCallbacks_data();
     void pageCallsReachCallbacks();
+    void callsFromOtherOriginsAreIgnored_data();
+    void callsFromOtherOriginsAreIgnored();
     void callsAfterChannelOpenedReachCallbacks();
     void scriptFromWorkerThreadRunsInPage();
     void scriptForGoneBrowserIsDropped_data();
@@ -117,13 +130,15 @@ private slots:
     void printPrintsPageOnChosenPrinter();
 
 private:
-    // Writes a page into the test's folder; returns its address as CreateBrowser takes it.
+    // Writes a page into the test's folder; returns its address on the test's page server,
+    // whose origin may call the client, as CreateBrowser takes it.
     std::string WritePage(const QString& name, const QString& head, const QString& body = {});
     // Creates the browser on the sink and waits until its page has loaded.
     QPointer<QWebEngineView> OpenPage(const std::string& url);
     QVariant Evaluate(const QString& script);
 
     QTemporaryDir m_dir;
+    std::unique_ptr<HttpTestServer> m_pages;
     std::unique_ptr<MessageSink> m_sink;
     CefRefPtr<ClientHandler> m_handler;
 };
@@ -131,6 +146,9 @@ private:
 void BrowserHostTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    m_pages = std::make_unique<HttpTestServer>(m_dir.path().toStdString());
+    QVERIFY(m_pages->Port() > 0);
+    CallerOrigins::Trust(m_pages->Url("/"));
     QCOMPARE(InitializeCef(), 1);
     CefRegisterPintCallBack(RecordPrintDocument, RecordPrintPage, RecordImportSheet);
 }
@@ -155,7 +173,9 @@ void BrowserHostTest::cleanup()
 
 std::string BrowserHostTest::WritePage(const QString& name, const QString& head, const QString& body)
 {
-    return WriteTestPage(m_dir.path(), name, head, body);
+    if (WriteTestPage(m_dir.path(), name, head, body).empty())
+        return {};
+    return m_pages->Url("/files/" + name.toStdString());
 }
 
 QPointer<QWebEngineView> BrowserHostTest::OpenPage(const std::string& url)
@@ -228,6 +248,36 @@ void BrowserHostTest::pageCallsReachCallbacks()
     QVERIFY(OpenPage(WritePage(QStringLiteral("calls.html"), head, body)));
     QTRY_COMPARE_WITH_TIMEOUT(g_calls.size(), std::size_t(1), kLoadTimeoutMs);
     QCOMPARE(QByteArray::fromStdString(g_calls.front()), expected);
+}
+
+void BrowserHostTest::callsFromOtherOriginsAreIgnored_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("another host") << QStringLiteral("host");
+    QTest::newRow("another port") << QStringLiteral("port");
+    QTest::newRow("a local file") << QStringLiteral("file");
+}
+
+void BrowserHostTest::callsFromOtherOriginsAreIgnored()
+{
+    QFETCH(QString, where);
+    const QString calls = QStringLiteral("<script>velmo.printDocument('http://127.0.0.1/d.pdf', 'LABELPRINTER', 1, 1, 't');"
+                                         "velmo.printPage(); velmo.importSheet('http://127.0.0.1/u.php', 5);</script>");
+    std::string url = WritePage(QStringLiteral("outside.html"), calls);
+    HttpTestServer otherPort(m_dir.path().toStdString());
+    if (where == QLatin1String("host"))
+        url.replace(url.find("127.0.0.1"), 9, "localhost");
+    else if (where == QLatin1String("port"))
+        url = otherPort.Url("/files/outside.html");
+    else
+        url = WriteTestPage(m_dir.path(), QStringLiteral("outside.html"), calls, {});
+
+    g_refusals.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(NoteRefusals);
+    QVERIFY(OpenPage(url));
+    QTRY_COMPARE_WITH_TIMEOUT(g_refusals.size(), 3, kLoadTimeoutMs);
+    qInstallMessageHandler(previous);
+    QVERIFY(g_calls.empty());
 }
 
 void BrowserHostTest::callsAfterChannelOpenedReachCallbacks()
@@ -335,6 +385,10 @@ void BrowserHostTest::pageRequestsReachView()
     QVERIFY(browser);
     if (click) {
         QTRY_VERIFY(browser->focusProxy());
+        // Laid out, so the click lands on the link or button.
+        QTRY_VERIFY(Evaluate(QStringLiteral("(function () { var e = document.elementFromPoint(100, 100);"
+                                            " return !!e && (e.tagName === 'A' || e.tagName === 'BUTTON'); })()"))
+                        .toBool());
         QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
     }
 

@@ -3,6 +3,7 @@
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/BrowserHost.h"
+#include "libs/CallerOrigins.h"
 #include "libs/ClientHandler.h"
 #include "mainframe/MainFrame.h"
 #include "pages/ChildFrame.h"
@@ -111,6 +112,8 @@ void PagesTest::initTestCase()
     CIniFile::GetInstance().SetFileName("VelmoConfig.cfg");
     CConfigData::SaveLogin("demo", kSid);
     CConfigData::GetInstance()->SetMainUrl(m_server->Url("/cbs/main.php").c_str());
+    // What the main frame trusts after a login: the server's pages may call the client.
+    CallerOrigins::Trust(m_server->Url("/"));
     QCOMPARE(InitializeCef(), 1);
     CefRegisterPintCallBack(nullptr, CountPagePrint, nullptr);
 }

@@ -1,0 +1,384 @@
+// Printing from the server's pages in the running client, logged in to the demo back end
+// and printing on the private CUPS of the test run: documents by printer kind with their
+// results in the page, the printer settings asked for when a kind has no printer, the
+// page printing itself, the wait dialog.
+#include "ClientTestProcess.h"
+#include "ClientWorld.h"
+#include "CupsOutput.h"
+#include "ModalUser.h"
+#include "app/VelmoApp.h"
+#include "config/ConfigData.h"
+#include "config/IniFile.h"
+#include "libs/ClientHandler.h"
+#include "mainframe/MainFrame.h"
+#include "pages/ChildFrame.h"
+#include "pages/VelmoView.h"
+#include "platform/CodePage.h"
+#include "services/callbacks/WaitDialog.h"
+#include "services/setup/SetupDialog.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMovie>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrlQuery>
+#include <QWebEngineView>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr int kPrintTimeoutMs = 60000;
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+struct PageResult {
+    QString tag;
+    int status = -1;
+    QString message;
+};
+
+} // namespace
+
+class PrintTest : public QObject {
+    Q_OBJECT
+public:
+    explicit PrintTest(CVelmoApp& app) : m_app(app) { m_user.AnswerAnyWith(QMessageBox::Ok); }
+
+private:
+    // Opens the demo print page in a new tab, in front, and waits until it has loaded.
+    CVelmoView* OpenPrintPage()
+    {
+        m_frame->OpenPage(m_world->Url("/cbs/print.php"), "打印", {});
+        CVelmoView* view = ClientWorld::ActiveView(m_frame);
+        if (!view)
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return Evaluate(view, "typeof window.printResults").toString() == "object"; },
+                             kPrintTimeoutMs))
+            return nullptr;
+        return view;
+    }
+
+    static QVariant Evaluate(CVelmoView* view, const QString& script)
+    {
+        QWebEngineView* browser = view && view->Handler() ? view->Handler()->GetBrowser().data() : nullptr;
+        if (!browser)
+            return {};
+        auto result = std::make_shared<std::pair<bool, QVariant>>();
+        browser->page()->runJavaScript(script, [result](const QVariant& value) { *result = {true, value}; });
+        QTest::qWaitFor([&] { return result->first; }, 10000);
+        return result->second;
+    }
+
+    static QList<PageResult> Results(CVelmoView* view)
+    {
+        QList<PageResult> results;
+        const QJsonArray array =
+            QJsonDocument::fromJson(Evaluate(view, "JSON.stringify(window.printResults)").toString().toUtf8()).array();
+        for (const QJsonValue& value : array) {
+            const QJsonObject result = value.toObject();
+            results.append({result["tag"].toString(), result["status"].toInt(), result["message"].toString()});
+        }
+        return results;
+    }
+
+    // The address of a demo PDF of width × 3 by height × 3 points that shows text.
+    std::string PdfUrl(int width, int height, const QString& text) const
+    {
+        QUrlQuery query;
+        query.addQueryItem("w", QString::number(width));
+        query.addQueryItem("h", QString::number(height));
+        query.addQueryItem("text", text);
+        return m_world->Url("/pdf/doc.pdf?" + query.toString(QUrl::FullyEncoded).toStdString());
+    }
+
+    // Asks for a print from view's page, as the page's own script would.
+    static void AskToPrint(CVelmoView* view, const std::string& url, const QString& kind, int width, int height,
+                           const QString& tag)
+    {
+        const QString arguments = QString::fromUtf8(
+            QJsonDocument(QJsonArray{QString::fromStdString(url), kind, width, height, tag}).toJson(QJsonDocument::Compact));
+        Evaluate(view, QStringLiteral("velmo.printDocument.apply(null, %1)").arg(arguments));
+    }
+
+    static QStringList TempPdfFiles()
+    {
+        const QString folder = QString::fromStdString(CConfigData::GetInstance()->GetTempPathA());
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    static QString ConfigFileText()
+    {
+        QFile file("VelmoConfig.cfg");
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromStdString(CodePage::AnsiToUtf8(file.readAll().toStdString()));
+    }
+
+    ModalUser m_user;
+    CVelmoApp& m_app;
+    std::unique_ptr<ClientWorld> m_world;
+    QPointer<CMainFrame> m_frame;
+
+private slots:
+    void initTestCase()
+    {
+        CupsOutput::PrinterFolder("A4");
+        m_world = std::make_unique<ClientWorld>(std::vector<std::string>{"--no-welcome"});
+        m_user.LogIn();
+        QVERIFY(m_app.InitInstance());
+        QVERIFY(m_user.Done());
+        m_frame = m_app.MainFrame();
+        QVERIFY(m_frame);
+        QTRY_VERIFY(m_frame->isVisible());
+    }
+
+    void init()
+    {
+        CIniFile::GetInstance().SetFileName("VelmoConfig.cfg");
+        CConfigData::SavePrinters("LABEL", "BILL", "A4");
+    }
+
+    void twoPrintsArriveInOrderEachWithItsTag()
+    {
+        CVelmoView* page = OpenPrintPage();
+        QVERIFY(page);
+        const int before = static_cast<int>(CupsOutput::Printed("LABEL").size());
+        // 誠 is D5 5C in GBK: its trail byte is a backslash that must not be escaped.
+        const QString first = U("单号'7\\8\r\n誠-一");
+        const QString second = U("二");
+        AskToPrint(page, PdfUrl(100, 150, "FIRST-LABEL"), "labelprinter", 100, 150, first);
+        AskToPrint(page, PdfUrl(100, 150, "SECOND-LABEL"), "LABELPRINTER", 100, 150, second);
+
+        QTRY_COMPARE_WITH_TIMEOUT(Results(page).size(), 2, kPrintTimeoutMs);
+        const QList<PageResult> results = Results(page);
+        QCOMPARE(results[0].tag, first);
+        QCOMPARE(results[1].tag, second);
+        for (const PageResult& result : results) {
+            QCOMPARE(result.status, 1);
+            QCOMPARE(result.message, U("订单打印成功"));
+        }
+
+        // In order, on the label printer, at label size.
+        QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(CupsOutput::Printed("LABEL").size()), before + 2, kPrintTimeoutMs);
+        const QStringList printed = CupsOutput::Printed("LABEL").mid(before);
+        QVERIFY(CupsOutput::Text(printed[0]).contains("FIRST-LABEL"));
+        QVERIFY(CupsOutput::Text(printed[1]).contains("SECOND-LABEL"));
+        const QSizeF size = CupsOutput::PageSize(printed[0]);
+        QVERIFY2(qAbs(size.width() - 300) <= 1 && qAbs(size.height() - 450) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        QCOMPARE(TempPdfFiles(), QStringList());
+    }
+
+    void failuresAnswerThePage_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("docPrinter");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("PDF not found") << "/pdf/missing.pdf" << "DOCPRINTER" << "A4" << U("文件下载失败");
+        QTest::newRow("empty PDF") << "/pdf/empty.pdf" << "DOCPRINTER" << "A4" << U("文件下载失败");
+        QTest::newRow("printer refuses jobs") << "" << "DOCPRINTER" << "REFUSE" << U("打印失败");
+        QTest::newRow("no such printer kind") << "" << "FAXPRINTER" << "A4" << U("打印失败");
+    }
+
+    void failuresAnswerThePage()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, kind);
+        QFETCH(QString, docPrinter);
+        QFETCH(QString, message);
+        CConfigData::SavePrinters("LABEL", "BILL", docPrinter.toUtf8().constData());
+        CVelmoView* page = OpenPrintPage();
+        QVERIFY(page);
+        const int before = static_cast<int>(CupsOutput::Printed("A4").size());
+
+        const std::string url = path.isEmpty() ? PdfUrl(70, 99, "FAILING") : m_world->Url(path.toStdString());
+        AskToPrint(page, url, kind, 70, 99, "failing");
+        QTRY_COMPARE_WITH_TIMEOUT(Results(page).size(), 1, kPrintTimeoutMs);
+        QCOMPARE(Results(page)[0].tag, QStringLiteral("failing"));
+        QCOMPARE(Results(page)[0].status, 0);
+        QCOMPARE(Results(page)[0].message, message);
+        QCOMPARE(TempPdfFiles(), QStringList());
+        QCOMPARE(static_cast<int>(CupsOutput::Printed("A4").size()), before);
+    }
+
+    void missingPrinterIsAskedFor_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("a printer chosen and saved") << true;
+        QTest::newRow("settings cancelled") << false;
+    }
+
+    void missingPrinterIsAskedFor()
+    {
+        QFETCH(bool, choose);
+        CConfigData::SavePrinters("LABEL", "", "A4");
+        CVelmoView* page = OpenPrintPage();
+        QVERIFY(page);
+        const int before = static_cast<int>(CupsOutput::Printed("BILL").size());
+
+        bool asked = false;
+        m_user.Then<CSetupDialog>([&](CSetupDialog* dialog) {
+            asked = true;
+            if (!choose) {
+                QTest::mouseClick(dialog->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+                return;
+            }
+            auto* bill = dialog->findChild<QComboBox*>("billPrinter");
+            bill->setCurrentIndex(bill->findText("BILL"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        });
+        AskToPrint(page, PdfUrl(80, 120, "THE-BILL"), "BillPrinter", 80, 120, "bill");
+        QTRY_COMPARE_WITH_TIMEOUT(Results(page).size(), 1, kPrintTimeoutMs);
+        QVERIFY(asked);
+        QCOMPARE(Results(page)[0].message, choose ? U("订单打印成功") : U("打印失败"));
+        if (choose) {
+            QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(CupsOutput::Printed("BILL").size()), before + 1, kPrintTimeoutMs);
+            QVERIFY(CupsOutput::Text(CupsOutput::Printed("BILL").last()).contains("THE-BILL"));
+            QCOMPARE(CConfigData::GetInstance()->GetBillPrinter(), std::string("BILL"));
+            QVERIFY(ConfigFileText().contains("BillPrinterName=BILL"));
+        } else {
+            QCOMPARE(CConfigData::GetInstance()->GetBillPrinter(), std::string());
+        }
+        QCOMPARE(TempPdfFiles(), QStringList());
+    }
+
+    void resultGoesToTheTabInFront()
+    {
+        CVelmoView* asking = OpenPrintPage();
+        QVERIFY(asking);
+        // While the user settles on another tab, the settings dialog holds the job.
+        CConfigData::SavePrinters("", "BILL", "A4");
+        CVelmoView* other = nullptr;
+        m_user.Then<CSetupDialog>([&](CSetupDialog* dialog) {
+            other = OpenPrintPage();
+            auto* label = dialog->findChild<QComboBox*>("labelPrinter");
+            label->setCurrentIndex(label->findText("LABEL"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        });
+        AskToPrint(asking, PdfUrl(100, 150, "TO-FRONT"), "LABELPRINTER", 100, 150, "front");
+        QTRY_VERIFY_WITH_TIMEOUT(other && Results(other).size() == 1, kPrintTimeoutMs);
+        QCOMPARE(Results(other)[0].tag, QStringLiteral("front"));
+        QCOMPARE(Results(asking).size(), 0);
+    }
+
+    void closingEveryTabWhileAJobWaitsKeepsThePrinterGoing()
+    {
+        CVelmoView* page = OpenPrintPage();
+        QVERIFY(page);
+        const QPointer<CVelmoView> asking(page);
+        const int before = static_cast<int>(CupsOutput::Printed("LABEL").size());
+        CConfigData::SavePrinters("", "BILL", "A4");
+        // The settings dialog holds the job while the user closes all pages; the page that
+        // asked is gone when the result is ready.
+        m_user.Then<CSetupDialog>([&](CSetupDialog* dialog) {
+            m_frame->findChild<QAction*>("closeAllPagesAction")->trigger();
+            auto* label = dialog->findChild<QComboBox*>("labelPrinter");
+            label->setCurrentIndex(label->findText("LABEL"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        });
+        AskToPrint(page, PdfUrl(100, 150, "NOBODY-ASKS"), "LABELPRINTER", 100, 150, "dropped");
+        QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(CupsOutput::Printed("LABEL").size()), before + 1, kPrintTimeoutMs);
+        QTRY_VERIFY(asking.isNull());
+
+        CVelmoView* next = OpenPrintPage();
+        QVERIFY(next);
+        AskToPrint(next, PdfUrl(100, 150, "NEXT-ONE"), "LABELPRINTER", 100, 150, "next");
+        QTRY_COMPARE_WITH_TIMEOUT(Results(next).size(), 1, kPrintTimeoutMs);
+        QCOMPARE(Results(next)[0].tag, QStringLiteral("next"));
+        QCOMPARE(Results(next)[0].status, 1);
+    }
+
+    void pagePrintsItselfOnThePreselectedPrinter()
+    {
+        CVelmoView* page = OpenPrintPage();
+        QVERIFY(page);
+        Evaluate(page, "document.body.insertAdjacentHTML('beforeend', '<h1>PAGE-PRINTED-7</h1>')");
+        const int before = static_cast<int>(CupsOutput::Printed("A4").size());
+        Evaluate(page, "velmo.printPage()");
+        QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(CupsOutput::Printed("A4").size()), before + 1, kPrintTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(CupsOutput::Text(CupsOutput::Printed("A4").last()).contains("PAGE-PRINTED-7"), 10000);
+    }
+
+    void settingsListPrintersAndSaveTheChoice()
+    {
+        CConfigData::SavePrinters("lab", "", "a4");
+        CSetupDialog dialog;
+        auto* doc = dialog.findChild<QComboBox*>("docPrinter");
+        auto* bill = dialog.findChild<QComboBox*>("billPrinter");
+        auto* label = dialog.findChild<QComboBox*>("labelPrinter");
+        QStringList names;
+        for (int i = 0; i < doc->count(); ++i)
+            names << doc->itemText(i);
+        QCOMPARE(names, QStringList({"A4", "BILL", "LABEL", "REFUSE"}));
+        QCOMPARE(doc->currentText(), QStringLiteral("A4"));
+        QCOMPARE(bill->currentText(), QStringLiteral("A4"));
+        QCOMPARE(label->currentText(), QStringLiteral("LABEL"));
+
+        // Cancelling leaves the file as it was.
+        const QString saved = ConfigFileText();
+        bill->setCurrentIndex(bill->findText("REFUSE"));
+        QTimer::singleShot(0, &dialog, [&] { QTest::mouseClick(dialog.findChild<QPushButton*>("cancelButton"), Qt::LeftButton); });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QCOMPARE(ConfigFileText(), saved);
+
+        CSetupDialog again;
+        again.findChild<QComboBox*>("billPrinter")->setCurrentIndex(1);
+        QTimer::singleShot(0, &again, [&] { QTest::mouseClick(again.findChild<QPushButton*>("saveButton"), Qt::LeftButton); });
+        QCOMPARE(again.exec(), int(QDialog::Accepted));
+        const QString text = ConfigFileText();
+        QVERIFY(text.contains("LabelPrinterName=LABEL"));
+        QVERIFY(text.contains("BillPrinterName=BILL"));
+        QVERIFY(text.contains("DocPrinterName=A4"));
+        // As the next start reads them.
+        QVERIFY(CIniFile::GetInstance().Load());
+        CConfigData::LoadFromFile();
+        QCOMPARE(CConfigData::GetInstance()->GetBillPrinter(), std::string("BILL"));
+        QCOMPARE(CConfigData::GetInstance()->GetLabelPrinter(), std::string("LABEL"));
+        QCOMPARE(CConfigData::GetInstance()->GetDocPrinter(), std::string("A4"));
+    }
+
+    void waitDialogShowsOnceAndClosesFromAnyThread()
+    {
+        CWaitDialog* dialog = WaitDialogInstance();
+        QVERIFY(dialog);
+        auto* movie = dialog->findChild<QLabel*>("waitAnimation")->movie();
+        QVERIFY(movie->isValid());
+        QCOMPARE(movie->frameCount(), 12);
+        QCOMPARE(movie->currentImage().size(), QSize(128, 128));
+        QCOMPARE(movie->nextFrameDelay(), 50);
+
+        const qsizetype windowsBefore = QApplication::topLevelWidgets().size();
+        std::thread([] {
+            ShowWaitDialog();
+            ShowWaitDialog();
+            SetWaitProgress(QString::fromUtf8("已上传 1000 / 5000 行"));
+        }).join();
+        QTRY_VERIFY(dialog->isVisible());
+        QTRY_COMPARE(dialog->findChild<QLabel*>("waitProgress")->text(), U("已上传 1000 / 5000 行"));
+        QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
+        QVERIFY(dialog->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(dialog->geometry().center().x() - dialog->screen()->geometry().center().x() <= 1);
+        QCOMPARE(movie->state(), QMovie::Running);
+
+        std::thread(CloseWaitDialog).join();
+        QTRY_VERIFY(!dialog->isVisible());
+        QVERIFY(dialog->findChild<QLabel*>("waitProgress")->text().isEmpty());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    return ClientTestProcess::Run<PrintTest>(argc, argv);
+}
+
+#include "PrintTest.moc"
