@@ -37,6 +37,24 @@ bool FormatHundredths(double value, CellTextBuffer& buffer, const char*& end)
     return true;
 }
 
+// Whole numbers beyond that, up to 2^63, are written as the integers they are: printf
+// gives their exact digits and ".00".
+bool FormatWhole(double value, CellTextBuffer& buffer, const char*& end)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 0x1p63) || std::trunc(magnitude) != magnitude)
+        return false;
+    char* out = buffer.data();
+    if (std::signbit(value))
+        *out++ = '-';
+    out = std::to_chars(out, buffer.data() + buffer.size(), static_cast<long long>(magnitude)).ptr;
+    *out++ = '.';
+    *out++ = '0';
+    *out++ = '0';
+    end = out;
+    return true;
+}
+
 } // namespace
 
 std::string_view CellValueText(const CCell& cell, CellTextBuffer& buffer)
@@ -46,7 +64,7 @@ std::string_view CellValueText(const CCell& cell, CellTextBuffer& buffer)
         return View(buffer, std::to_chars(buffer.data(), buffer.data() + buffer.size(), cell.Integer()).ptr);
     case CellKind::Number: {
         const char* end = nullptr;
-        if (!FormatHundredths(cell.Number(), buffer, end))
+        if (!FormatHundredths(cell.Number(), buffer, end) && !FormatWhole(cell.Number(), buffer, end))
             end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), cell.Number(), std::chars_format::fixed, 2)
                       .ptr;
         return View(buffer, end);

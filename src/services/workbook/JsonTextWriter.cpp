@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -37,17 +38,60 @@ constexpr std::array<bool, 256> kMayEscape = [] {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// Whether any of eight bytes is below 0x20, a double quote or a backslash: a byte that
+// is zero after subtracting or comparing borrows into its high bit. Bytes from 0x80 up,
+// the bytes of double-byte characters, never count but through a trail byte 0x5C.
+bool MayEscape(std::uint64_t bytes)
+{
+    const std::uint64_t quote = bytes ^ (kOnes * '"');
+    const std::uint64_t backslash = bytes ^ (kOnes * '\\');
+    return (((bytes - kOnes * 0x20) | (quote - kOnes) | (backslash - kOnes)) & ~bytes & kHighBits) != 0;
+}
+
+std::uint64_t Word(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// Copies text to out when none of its bytes may need an escape, eight at a time; false
+// (with out partly written) otherwise.
+bool CopyPlain(char* out, std::string_view text)
+{
+    const char* in = text.data();
+    const std::size_t size = text.size();
+    if (size < sizeof(std::uint64_t)) {
+        for (std::size_t pos = 0; pos < size; ++pos) {
+            if (kMayEscape[static_cast<unsigned char>(in[pos])])
+                return false;
+            out[pos] = in[pos];
+        }
+        return true;
+    }
+    std::size_t pos = 0;
+    for (; pos + sizeof(std::uint64_t) <= size; pos += sizeof(std::uint64_t)) {
+        const std::uint64_t word = Word(in + pos);
+        if (MayEscape(word))
+            return false;
+        std::memcpy(out + pos, &word, sizeof word);
+    }
+    // The last eight bytes, overlapping those already copied.
+    const std::uint64_t last = Word(in + size - sizeof(std::uint64_t));
+    if (MayEscape(last))
+        return false;
+    std::memcpy(out + size - sizeof(std::uint64_t), &last, sizeof last);
+    return true;
+}
+
 // Writes text quoted and escaped at out, which has room for StringRoom(text) bytes.
 char* WriteString(char* out, std::string_view text)
 {
     *out++ = '"';
-    std::size_t scan = 0;
-    while (scan < text.size() && !kMayEscape[static_cast<unsigned char>(text[scan])])
-        ++scan;
-    if (scan == text.size()) {
-        // An empty text may have no bytes at all to copy from.
-        if (!text.empty())
-            std::memcpy(out, text.data(), text.size());
+    if (CopyPlain(out, text)) {
         out += text.size();
         *out++ = '"';
         return out;
@@ -102,27 +146,31 @@ std::string CJsonTextWriter::MemberName(std::string_view name)
 
 void CJsonTextWriter::WriteTo(std::ostream& stream) const
 {
-    for (const Block& block : m_blocks)
-        stream.write(block.bytes.get(), static_cast<std::streamsize>(block.size));
+    for (const Block& block : m_blocks) {
+        const std::size_t size = &block == &m_blocks.back() ? static_cast<std::size_t>(m_at - block.bytes.get())
+                                                            : block.size;
+        stream.write(block.bytes.get(), static_cast<std::streamsize>(size));
+    }
 }
 
-char* CJsonTextWriter::Space(std::size_t count)
+char* CJsonTextWriter::NewBlock(std::size_t count)
 {
-    if (m_blocks.empty() || m_blocks.back().capacity - m_blocks.back().size < count) {
-        Block block;
-        block.capacity = std::max(kBlockSize, count);
-        block.bytes.reset(new char[block.capacity]);
-        m_blocks.push_back(std::move(block));
-    }
-    return m_blocks.back().bytes.get() + m_blocks.back().size;
+    if (!m_blocks.empty())
+        m_blocks.back().size = static_cast<std::size_t>(m_at - m_blocks.back().bytes.get());
+    const std::size_t capacity = std::max(kBlockSize, count);
+    m_blocks.push_back({std::unique_ptr<char[]>(new char[capacity]), 0});
+    m_at = m_blocks.back().bytes.get();
+    m_end = m_at + capacity;
+    return m_at;
 }
 
 // A line feed and one tab for each open array or object.
 char* CJsonTextWriter::LineStart(char* at) const
 {
     *at++ = '\n';
-    std::memset(at, '\t', m_open.size());
-    return at + m_open.size();
+    for (std::size_t level = 0; level < m_open.size(); ++level)
+        *at++ = '\t';
+    return at;
 }
 
 // Starts the next element of the open array or object, with room for `more` bytes after.
@@ -141,7 +189,7 @@ void CJsonTextWriter::Open(char bracket)
 {
     char* at = BeginElement(1);
     *at++ = bracket;
-    Commit(at);
+    m_at = at;
     m_open.push_back(false);
 }
 
@@ -153,7 +201,7 @@ void CJsonTextWriter::Close(char bracket)
     if (hadElements)
         at = LineStart(at);
     *at++ = bracket;
-    Commit(at);
+    m_at = at;
 }
 
 void CJsonTextWriter::BeginArray() { Open('['); }
@@ -165,7 +213,7 @@ void CJsonTextWriter::PreparedMember(std::string_view preparedName, std::string_
 {
     char* at = BeginElement(preparedName.size() + StringRoom(value));
     std::memcpy(at, preparedName.data(), preparedName.size());
-    Commit(WriteString(at + preparedName.size(), value));
+    m_at = WriteString(at + preparedName.size(), value);
 }
 
 void CJsonTextWriter::Member(std::string_view name, std::string_view value)

@@ -34,13 +34,16 @@ public:
 private:
     struct Block {
         std::unique_ptr<char[]> bytes;
+        // Bytes written, set when the next block is started; the last one ends at m_at.
         std::size_t size = 0;
-        std::size_t capacity = 0;
     };
 
-    // Room for at least count more bytes at the end of the text.
-    char* Space(std::size_t count);
-    void Commit(const char* end) { m_blocks.back().size = static_cast<std::size_t>(end - m_blocks.back().bytes.get()); }
+    // Room for at least count more bytes at m_at.
+    char* Space(std::size_t count)
+    {
+        return static_cast<std::size_t>(m_end - m_at) < count ? NewBlock(count) : m_at;
+    }
+    char* NewBlock(std::size_t count);
     char* LineStart(char* at) const;
     char* BeginElement(std::size_t more);
     void Open(char bracket);
@@ -49,6 +52,8 @@ private:
     // The text is kept in blocks that never move: one growing string would be copied each
     // time it doubles, and a chunk of many rows runs to tens of megabytes.
     std::vector<Block> m_blocks;
+    char* m_at = nullptr;
+    char* m_end = nullptr;
     // For each open array or object: whether it has an element yet.
-    std::vector<bool> m_open;
+    std::vector<unsigned char> m_open;
 };

@@ -138,13 +138,19 @@ TEST(RowsToJsonValue, NumbersReadAsPrintfWritesThemWithTwoDecimals)
     std::vector<double> values = {0.0, -0.0, 0.125, 0.375, 2.675, 1.005, -0.004, 0.005, 0.015, 0.025, 5e-324,
                                   std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
                                   std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                                  std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+                                  std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                                  // whole numbers too large for hundredths, up to and past 2^63
+                                  1e10, 7700000065535.0, -7700000000003.0, 0x1p53 + 2, -0x1p53 - 2, 0x1p63 - 1024,
+                                  -0x1p63 + 1024, 0x1p63, -0x1p63, 1e19, 1e300, 1e12 + 0.5, 1e15 + 0.25};
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> magnitude(-12.0, 16.0);
     for (int i = 0; i < 20000; ++i)
         values.push_back((i % 2 ? -1 : 1) * std::pow(10.0, magnitude(random)));
     // Amounts with a few decimals, many of them at or next to a half hundredth.
     std::uniform_int_distribution<long long> thousandths(-100000000, 100000000);
+    std::uniform_int_distribution<long long> wholes(-(1LL << 62), 1LL << 62);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(static_cast<double>(wholes(random)));
     for (int i = 0; i < 100000; ++i) {
         const long long n = thousandths(random);
         values.push_back(static_cast<double>(n) / 1000.0);
