@@ -15,7 +15,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +126,13 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
     return failed ? -1 : pid;
 }
 
+// Readable once the process has ended. Through syscall: the C library's own declaration
+// lacks C linkage in some versions.
+int OpenProcessDescriptor(pid_t pid)
+{
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
 Result Reap(pid_t pid)
 {
     int status = 0;
@@ -152,7 +159,7 @@ Result Run(const std::string& program, const std::vector<std::string>& arguments
     if (pid < 0)
         return {};
 
-    const Descriptor ended(pidfd_open(pid, 0));
+    const Descriptor ended(OpenProcessDescriptor(pid));
     const Descriptor stopped(eventfd(0, EFD_CLOEXEC));
     if (ended.Get() < 0 || stopped.Get() < 0)
         return Kill(pid, Ending::NotStarted);

@@ -1,0 +1,179 @@
+#include "services/print/PrintQueue.h"
+#include "services/print/PrintWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+PrintJob Job(const std::string& tag)
+{
+    return MakePrintJob("http://h/doc.pdf", "LABELPRINTER", 100, 150, tag);
+}
+
+// What the worker did, as seen by its two functions.
+class Record {
+public:
+    PrintOutcome Process(const PrintJob& job)
+    {
+        EXPECT_EQ(++m_busy, 1) << "two jobs at once";
+        std::this_thread::yield();
+        {
+            std::lock_guard lock(m_lock);
+            m_processed.emplace_back(job.tag);
+        }
+        --m_busy;
+        return std::string(job.tag).ends_with("!") ? PrintOutcome::PrintFailed : PrintOutcome::Printed;
+    }
+
+    void Report(const PrintJob& job, PrintOutcome outcome)
+    {
+        std::lock_guard lock(m_lock);
+        m_reported.emplace_back(std::string(job.tag) + (outcome == PrintOutcome::Printed ? "=printed" : "=failed"));
+        m_changed.notify_all();
+    }
+
+    // Waits (boundedly, so that a fault fails instead of hanging) for count reports.
+    std::vector<std::string> Reported(std::size_t count)
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_reported.size() >= count; });
+        return m_reported;
+    }
+
+    std::vector<std::string> Processed()
+    {
+        std::lock_guard lock(m_lock);
+        return m_processed;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_processed;
+    std::vector<std::string> m_reported;
+    std::atomic<int> m_busy{0};
+};
+
+class PrintWorkerTest : public ::testing::Test {
+protected:
+    PrintQueue m_queue;
+    Record m_record;
+    PrintWorker m_worker{m_queue,
+                         [this](const PrintJob& job, std::stop_token) { return m_record.Process(job); },
+                         [this](const PrintJob& job, PrintOutcome outcome) { m_record.Report(job, outcome); }};
+};
+
+TEST_F(PrintWorkerTest, JobsArePrintedOneAtATimeOldestFirst)
+{
+    for (const char* tag : {"a", "b!", "c", "d"})
+        m_queue.Push(Job(tag));
+    m_worker.Start();
+    m_queue.Push(Job("e"));
+
+    EXPECT_EQ(m_record.Reported(5), (std::vector<std::string>{"a=printed", "b!=failed", "c=printed", "d=printed", "e=printed"}));
+}
+
+TEST_F(PrintWorkerTest, JobsOfSeveralProducersAreAllPrintedInTheirOrder)
+{
+    constexpr int kProducers = 4;
+    constexpr int kJobs = 50;
+    m_worker.Start();
+    std::vector<std::jthread> producers;
+    for (int p = 0; p < kProducers; ++p) {
+        producers.emplace_back([this, p] {
+            for (int n = 0; n < kJobs; ++n)
+                m_queue.Push(Job(std::to_string(p) + "-" + std::to_string(n)));
+        });
+    }
+    producers.clear();
+
+    const std::vector<std::string> reported = m_record.Reported(kProducers * kJobs);
+    ASSERT_EQ(reported.size(), static_cast<std::size_t>(kProducers * kJobs));
+    std::vector<int> next(kProducers, 0);
+    for (const std::string& entry : reported) {
+        const int p = std::stoi(entry);
+        const int n = std::stoi(entry.substr(entry.find('-') + 1));
+        EXPECT_EQ(n, next[p]++) << entry;
+    }
+}
+
+TEST_F(PrintWorkerTest, StopsWhileWaitingForAJob)
+{
+    m_worker.Start();
+    m_worker.Stop();
+    m_queue.Push(Job("late"));
+    // Nothing runs it any more; a new start does.
+    EXPECT_TRUE(m_record.Processed().empty());
+    m_worker.Start();
+    EXPECT_EQ(m_record.Reported(1), std::vector<std::string>{"late=printed"});
+}
+
+// A job that waits for something only the stopping thread could give (as a dialog on the
+// user-interface thread) is woken through its stop token; the jobs behind it are left and
+// its outcome is not reported.
+TEST(PrintWorkerStop, WakesTheJobInProgressAndLeavesTheQueue)
+{
+    PrintQueue queue;
+    std::mutex lock;
+    std::condition_variable_any answered;
+    std::atomic<int> processed{0};
+    std::atomic<bool> started{false};
+    std::atomic<bool> returned{false};
+    std::atomic<int> reported{0};
+    PrintWorker worker(
+        queue,
+        [&](const PrintJob&, std::stop_token stop) {
+            ++processed;
+            started = true;
+            started.notify_all();
+            std::unique_lock held(lock);
+            answered.wait(held, stop, [] { return false; });
+            returned = true;
+            return PrintOutcome::Printed;
+        },
+        [&](const PrintJob&, PrintOutcome) { ++reported; });
+
+    queue.Push(Job("waits"));
+    queue.Push(Job("left"));
+    worker.Start();
+    started.wait(false);
+    worker.Stop();
+
+    EXPECT_TRUE(returned) << "the worker thread outlived Stop";
+    EXPECT_EQ(processed, 1);
+    EXPECT_EQ(reported, 0);
+}
+
+TEST(PrintWorkerStop, GoingAwayStopsTheThread)
+{
+    PrintQueue queue;
+    std::atomic<bool> returned{false};
+    {
+        std::atomic<bool> started{false};
+        PrintWorker worker(
+            queue,
+            [&](const PrintJob&, std::stop_token stop) {
+                started = true;
+                started.notify_all();
+                while (!stop.stop_requested())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                returned = true;
+                return PrintOutcome::PrintFailed;
+            },
+            [](const PrintJob&, PrintOutcome) {});
+        queue.Push(Job("busy"));
+        worker.Start();
+        started.wait(false);
+    }
+    EXPECT_TRUE(returned);
+}
+
+} // namespace
