@@ -33,6 +33,8 @@ def parse_arguments(argv):
     parser.add_argument("--no-welcome", action="store_true", help="queue no welcome notice at login")
     parser.add_argument("--menu-entries", type=int, default=0,
                         help="send a generated menu tree of N entries, each with icons of its own")
+    parser.add_argument("--service-pages", action="store_true",
+                        help="add the print and import pages to the menu tree")
     parser.add_argument("--icon-latency", type=float, default=0.0, help="seconds to wait before each icon answer")
     parser.add_argument("--verbose", action="store_true", help="log every request to stderr")
     arguments = parser.parse_args(argv)
@@ -65,7 +67,7 @@ def main(argv=None):
                           http_error=arguments.http_error, server_version=arguments.server_version,
                           pulse=arguments.pulse, bgimg=arguments.bgimg, welcome=not arguments.no_welcome,
                           menu_entries=arguments.menu_entries, icon_latency=arguments.icon_latency,
-                          package=arguments.package)
+                          package=arguments.package, service_pages=arguments.service_pages)
     server = DemoServer((arguments.host, arguments.port), ServerState(settings, behaviour), arguments.verbose,
                         arguments.packages_dir)
     port = server.server_address[1]

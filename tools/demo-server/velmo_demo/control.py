@@ -4,6 +4,7 @@ GET  /control/ping             "ok" once the server answers
 POST /control                  JSON object: behaviour fields to change and actions
 GET  /control/requests         JSON array of {"method", "path", "body" (Base64)}, in order
 GET  /control/requests/<n>     the raw body of request n (from 0)
+GET  /control/uploads          JSON array of {"data", "rows", "status"}, one per upload, in order
 GET  /control/sessions         JSON object sid -> account
 GET  /control/client-config    the client's VelmoConfig.cfg for this server
 POST /control/unscramble       body: a scrambled text; answer: the value bytes, or 422
@@ -14,6 +15,7 @@ import dataclasses
 import json
 
 from . import settings as settings_module
+from . import uploads
 from .scramble import ScrambleError, unscramble
 from .state import Behaviour
 
@@ -30,6 +32,11 @@ FIELD_TYPES = {
     "package": (str, type(None)),
     "menu_entries": (int,),
     "icon_latency": (int, float),
+    "service_pages": (bool,),
+    "upload_refuse": (dict, type(None)),
+    "upload_not_reply": (bool,),
+    "upload_http_error": (int,),
+    "upload_close": (bool,),
 }
 assert set(FIELD_TYPES) == {f.name for f in dataclasses.fields(Behaviour)}
 
@@ -38,6 +45,12 @@ ACTIONS = {"expire_sessions", "notices", "clear_requests"}
 
 class ControlError(ValueError):
     pass
+
+
+def _is_refusal(value):
+    chunk, remark = value.get("chunk"), value.get("remark", "")
+    return (set(value) <= {"chunk", "remark"} and isinstance(chunk, int) and not isinstance(chunk, bool)
+            and chunk >= 0 and isinstance(remark, str))
 
 
 class Control:
@@ -54,6 +67,8 @@ class Control:
                 listed = [{"method": r.method, "path": r.path, "body": base64.b64encode(r.body).decode("ascii")}
                           for r in self.state.requests]
             return 200, "application/json", json.dumps(listed).encode("utf-8")
+        if path == "/control/uploads":
+            return 200, "application/json", json.dumps(uploads.listed(self.state), ensure_ascii=False).encode("utf-8")
         if path.startswith("/control/requests/"):
             index = path[len("/control/requests/"):]
             with self.state.lock:
@@ -98,6 +113,9 @@ class Control:
             accepted = FIELD_TYPES.get(name)
             if accepted and (not isinstance(value, accepted) or (isinstance(value, bool) and bool not in accepted)):
                 raise ControlError("wrong type for " + name)
+        refusal = orders.get("upload_refuse")
+        if refusal is not None and not _is_refusal(refusal):
+            raise ControlError('upload_refuse must be null or {"chunk": number from 0, "remark": text}')
         notices = orders.get("notices", [])
         if not isinstance(notices, list):
             raise ControlError("notices must be an array")
@@ -107,6 +125,7 @@ class Control:
                     setattr(self.state.behaviour, name, orders[name])
             if orders.get("clear_requests"):
                 self.state.requests.clear()
+                self.state.uploads.clear()
         if orders.get("expire_sessions"):
             self.state.expire_sessions()
         self.state.queue_notices(notices)

@@ -1,5 +1,7 @@
 """The reply documents of the interface: menu tree, settings, notices, version notice."""
 
+from urllib.parse import quote
+
 from . import packages
 
 
@@ -34,11 +36,21 @@ def _separator(menu_id):
     return {"menu_id": menu_id, "menu_title": "", "menu_valid": "Y", "menu_type": "sep"}
 
 
-def menu_tree(base):
+def service_folder(base):
+    """The pages that use the client's printing and import; the import uploads back here."""
+    upload = quote(base + "/cbs/upload.php", safe="")
+    return _folder("M4", "打印与导入", [
+        _command(base, "M41", "打印测试", "/cbs/print.php", icon="print"),
+        _command(base, "M42", "导入测试", "/cbs/import.php?upload=%s&rows=1000" % upload, icon="import"),
+    ])
+
+
+def menu_tree(base, service_pages=False):
     """Groups "file", "help" and "func" with folders nested two deep, separators, entries
     that are not valid or have no page, toolbar entries with icons, an entry that opens
-    outside the client, and a group the client ignores."""
-    return {
+    outside the client, and a group the client ignores; with service_pages a last "func"
+    folder for the print and import pages."""
+    tree = {
         "file": [
             _command(base, "F01", "新建订单", "/cbs/page.php?name=order_new", icon="new"),
             _separator("F02"),
@@ -76,6 +88,9 @@ def menu_tree(base):
             _command(base, "X01", "不显示", "/cbs/page.php?name=hidden", icon="hidden"),
         ],
     }
+    if service_pages:
+        tree["func"].append(service_folder(base))
+    return tree
 
 
 def server_config(base, pulse):

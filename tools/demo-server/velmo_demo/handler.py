@@ -1,17 +1,21 @@
-"""HTTP routing: the interface, pages, icons, background pictures and the control address."""
+"""HTTP routing: the interface, pages, icons, background pictures, PDF documents, the upload
+address and the control address."""
 
+import json
 import re
 import sys
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
-from . import images, load, pages
+from . import images, load, pages, pdf, service_pages, uploads
 from .control import Control
 from .interface import Interface, encode
 from .packages import Packages
 
 INTERFACE_PATH = "/cbs/interface.php"
+UPLOAD_PATH = "/cbs/upload.php"
+LARGEST_PDF_SIDE = 4800  # W and H of /pdf/doc.pdf; three times that is the largest page a PDF has
 ICON = re.compile(r"/ico/([a-z_]+)(16|24|32|48)\.(png|ico)")
 BACKGROUND = re.compile(r"/bgimg/([A-Za-z0-9_-]+)\.png")
 BACKGROUND_SIZE = (483, 270)
@@ -72,6 +76,14 @@ class Handler(BaseHTTPRequestHandler):
         query = {name: values[0] for name, values in parse_qs(url.query, keep_blank_values=True).items()}
         if url.path == INTERFACE_PATH:
             self._send(*self._interface(method, body))
+        elif url.path == UPLOAD_PATH and method == "POST":
+            answer = uploads.answer(self.server.state, body)
+            if answer is None:
+                self.close_connection = True
+            else:
+                self._send(*answer)
+        elif url.path.startswith("/pdf/"):
+            self._send(*self._pdf(url.path, query))
         else:
             self._send(*self._resource(url.path, query))
 
@@ -97,6 +109,17 @@ class Handler(BaseHTTPRequestHandler):
             return 200, html, pages.query_page(query.get("q", ""), sid)
         if path == "/cbs/label.php":
             return 200, html, pages.label_page(sid)
+        if path == "/cbs/print.php":
+            return 200, html, service_pages.print_page(self._base(), sid)
+        if path == "/cbs/import.php":
+            rows = query.get("rows", "1000")
+            if not re.fullmatch(r"-?[0-9]{1,9}", rows):
+                return 400, "text/plain; charset=utf-8", b"rows must be a whole number"
+            upload = query.get("upload") or self._base() + UPLOAD_PATH
+            return 200, html, service_pages.import_page(upload, int(rows), uploads.stored_rows(self.server.state), sid)
+        if path == UPLOAD_PATH:
+            return 200, "application/json; charset=utf-8", json.dumps(
+                uploads.stored_rows(self.server.state), ensure_ascii=False).encode("utf-8")
         if path == "/cbs/page.php":
             page = pages.function_page(query.get("name", ""), sid)
             if page is not None:
@@ -110,6 +133,16 @@ class Handler(BaseHTTPRequestHandler):
         if picture is not None:
             return picture
         return 404, html, pages.not_found(path)
+
+    def _pdf(self, path, query):
+        if path == "/pdf/empty.pdf":
+            return 200, "application/pdf", b""
+        if path != "/pdf/doc.pdf":
+            return 404, "text/html; charset=utf-8", pages.not_found(path)
+        width, height = query.get("w", ""), query.get("h", "")
+        if not all(re.fullmatch(r"[0-9]{1,4}", value) and 0 < int(value) <= LARGEST_PDF_SIDE for value in (width, height)):
+            return 400, "text/plain; charset=utf-8", b"w and h must be whole numbers from 1 to 4800"
+        return 200, "application/pdf", pdf.document(int(width) * 3, int(height) * 3, query.get("text", ""))
 
     def _picture(self, path):
         cache = self.server.picture_cache

@@ -54,7 +54,7 @@ def menu_tree(base, behaviour):
     """The menu tree of a login reply: the generated one when the behaviour asks for it."""
     if behaviour.menu_entries > 0:
         return large_menu_tree(base, behaviour.menu_entries)
-    return documents.menu_tree(base)
+    return documents.menu_tree(base, behaviour.service_pages)
 
 
 def pause_before_icon(behaviour):

@@ -23,7 +23,7 @@ STYLE = ("body{font-family:sans-serif;margin:24px;color:#223}"
          ".sid{color:#889;font-size:12px}")
 
 
-def _page(title, body, sid):
+def page(title, body, sid):
     return ("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%s</title><style>%s</style></head>"
             "<body><h1>%s</h1>%s<p class=\"sid\">会话：<span id=\"sid\">%s</span></p></body></html>\n"
             % (html.escape(title), STYLE, html.escape(title), body, html.escape(sid))).encode("utf-8")
@@ -33,7 +33,7 @@ def main_page(sid):
     links = "".join("<li><a href=\"page.php?name=%s&amp;sid=%s\">%s</a></li>"
                     % (name, html.escape(sid), html.escape(title))
                     for name, (title, _) in FUNCTIONS.items() if name != "hidden")
-    return _page("演示后台首页", "<p>欢迎使用演示后台。</p><ul>%s</ul>" % links, sid)
+    return page("演示后台首页", "<p>欢迎使用演示后台。</p><ul>%s</ul>" % links, sid)
 
 
 def function_page(name, sid):
@@ -41,19 +41,19 @@ def function_page(name, sid):
     if name not in FUNCTIONS:
         return None
     title, text = FUNCTIONS[name]
-    return _page(title, "<p id=\"function\" data-name=\"%s\">%s</p>" % (html.escape(name), html.escape(text)),
+    return page(title, "<p id=\"function\" data-name=\"%s\">%s</p>" % (html.escape(name), html.escape(text)),
                  sid)
 
 
 def query_page(query, sid):
     body = ("<p>运单号：<span id=\"q\">%s</span></p>" % html.escape(query)
             + ("<p>未找到该运单。</p>" if query else "<p>请输入运单号。</p>"))
-    return _page("运单查询", body, sid)
+    return page("运单查询", body, sid)
 
 
 def label_page(sid):
-    return _page("标签打印", "<p>选择要打印的标签。</p>", sid)
+    return page("标签打印", "<p>选择要打印的标签。</p>", sid)
 
 
 def not_found(path):
-    return _page("页面不存在", "<p>%s</p>" % html.escape(path), "")
+    return page("页面不存在", "<p>%s</p>" % html.escape(path), "")

@@ -19,6 +19,11 @@ class Behaviour:
     package: str = None            # update package the version notice names; None: after the version
     menu_entries: int = 0          # > 0: a generated menu tree of this many entries (load.py)
     icon_latency: float = 0.0      # seconds to wait before each icon answer
+    service_pages: bool = False    # the menu tree has the print and import pages
+    upload_refuse: dict = None     # {"chunk": k, "remark": text}: refuse the k-th upload since the last clear
+    upload_not_reply: bool = False # answer uploads with text that is no reply document
+    upload_http_error: int = 0     # answer uploads with this HTTP status instead
+    upload_close: bool = False     # close the connection of an upload without answering
 
 
 @dataclass
@@ -29,6 +34,14 @@ class Request:
 
 
 @dataclass
+class Upload:
+    data: str      # the form field "data" as text; None when missing or not UTF-8
+    rows: object   # that text read as JSON; None when it is none
+    status: int    # HTTP status answered; 0 when the connection was closed instead
+    stored: bool   # the rows were accepted and kept
+
+
+@dataclass
 class ServerState:
     settings: object
     behaviour: Behaviour = field(default_factory=Behaviour)
@@ -36,6 +49,7 @@ class ServerState:
     sessions: dict = field(default_factory=dict)   # sid -> account
     notices: list = field(default_factory=list)    # delivered with the next keep-alive
     requests: list = field(default_factory=list)
+    uploads: list = field(default_factory=list)    # Upload, in arrival order
 
     def record(self, method, path, body):
         with self.lock:
