@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   python3-xlrd python3-xlwt libfreexl-dev libreoffice-calc-nogui
   util-linux openssl
+  cups cups-client cups-bsd printer-driver-cups-pdf ghostscript poppler-utils zbar-tools
 )
 
 missing=()

@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the core and GUI tests through
-# CTest (GUI ones under Xvfb unless a display is given), then a bounded fuzzing run.
+# CTest (GUI ones under Xvfb unless a display is given, printing to a private CUPS), then a
+# bounded fuzzing run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh"
 source "$root/tools/webengine-env.sh"
+cups_dir=$(mktemp -d "${TMPDIR:-/tmp}/velmo-cups.XXXXXX")
+cleanup() {
+  "$root/tools/cups/stop-cups.sh" "$cups_dir" || true
+  rm -rf "$cups_dir"
+  if [[ -n "${XVFB_PID:-}" ]]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
 ensure_display
-trap '[[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true' EXIT
+# One scheduler for the whole run; every test finds it through CUPS_SERVER and VELMO_CUPS_PDF_DIR.
+"$root/tools/cups/start-cups.sh" "$cups_dir"
+source "$cups_dir/env"
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)"
 "$root/fuzz/run.sh" "${VELMO_FUZZ_SECONDS:-120}"

@@ -30,6 +30,7 @@ AnonDirName $dir/pdf/$p
 Spool $dir/spool/cups-pdf
 Log $dir/log
 Label 1
+TitlePref 1
 UserUMask 0022
 AnonUMask 0022
 EOF
