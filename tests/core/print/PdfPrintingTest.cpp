@@ -1,0 +1,308 @@
+#include "config/ConfigData.h"
+#include "config/IniFile.h"
+#include "platform/ChildProcess.h"
+#include "services/print/PdfPrinting.h"
+#include "services/print/PrintQueue.h"
+#include "services/print/PrintWorker.h"
+
+#include "HttpTestServer.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// What pdftotext and pdfinfo read in a printed file, through a scratch file.
+std::string PdfText(const std::string& pdf, const std::string& scratch)
+{
+    return ChildProcess::Run("pdftotext", {"-q", pdf, scratch}, 60s).Succeeded() ? TestFolder::Read(scratch) : "";
+}
+
+std::string PdfInfo(const std::string& pdf, const std::string& scratch)
+{
+    return ChildProcess::Run("/bin/sh", {"-c", "pdfinfo \"$0\" > \"$1\"", pdf, scratch}, 60s).Succeeded()
+        ? TestFolder::Read(scratch)
+        : "";
+}
+
+// Documents of the test's web server: generated with Ghostscript, W×3 by H×3 points,
+// showing one line of text.
+class DocumentServer {
+public:
+    DocumentServer() : m_server(m_folder.Path().string()) { TestFolder::Write(m_folder.File("empty.pdf"), ""); }
+
+    bool Running() const { return m_server.Port() != 0; }
+
+    std::string Document(int width, int height, const std::string& text)
+    {
+        const std::string name = "doc-" + std::to_string(width) + "x" + std::to_string(height) + "-" + text + ".pdf";
+        const std::string size = std::to_string(width * 3) + " " + std::to_string(height * 3);
+        ChildProcess::Run("gs",
+            {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-sOutputFile=" + m_folder.File(name), "-c",
+             "<< /PageSize [" + size + "] >> setpagedevice /Helvetica findfont 16 scalefont setfont 10 100 moveto ("
+                 + text + ") show showpage"},
+            60s);
+        return m_server.Url("/files/" + name);
+    }
+    std::string Missing() const { return m_server.Url("/status/404"); }
+    std::string Empty() const { return m_server.Url("/files/empty.pdf"); }
+
+private:
+    TestFolder m_folder;
+    HttpTestServer m_server;
+};
+
+class PdfPrintingTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The temporary PDF folder of this process alone, so that its emptiness means ours.
+        s_temp = fs::temp_directory_path() / ("velmo-print-" + std::to_string(getpid()));
+        fs::create_directories(s_temp);
+        setenv("TMPDIR", s_temp.c_str(), 1);
+        CConfigData::InitPaths("velmo");
+        s_documents = std::make_unique<DocumentServer>();
+    }
+
+    static void TearDownTestSuite()
+    {
+        s_documents.reset();
+        fs::remove_all(s_temp);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(Environment("CUPS_SERVER").empty() || Environment("VELMO_CUPS_PDF_DIR").empty())
+            << "no private CUPS: run tools/cups/start-cups.sh DIR and source DIR/env";
+        ASSERT_TRUE(s_documents->Running()) << "the test web server did not start";
+        m_pdfFolder = CConfigData::GetInstance()->GetTempPathA();
+        ASSERT_EQ(m_pdfFolder, (s_temp / "pdfdownload").string() + "/");
+        CIniFile::GetInstance().SetFileName(m_folder.File("VelmoConfig.cfg"));
+    }
+
+    void TearDown() override
+    {
+        std::vector<std::string> left;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_pdfFolder))
+            left.push_back(entry.path().filename().string());
+        EXPECT_TRUE(left.empty()) << "left in the temporary PDF folder: " << left.front();
+        for (const std::string& name : left)
+            fs::remove_all(m_pdfFolder + name); // not to blame the next test
+    }
+
+    // Printers by kind and the Ghostscript program ("" for the usual one).
+    void Configure(const std::string& label, const std::string& bill, const std::string& doc,
+                   const std::string& ghostscript)
+    {
+        TestFolder::Write(m_folder.File("VelmoConfig.cfg"),
+                          "[RunTimeInfo]\r\nLabelPrinterName=" + label + "\r\nBillPrinterName=" + bill
+                              + "\r\nDocPrinterName=" + doc + "\r\n[Print]\r\nGhostscriptProgram=" + ghostscript + "\r\n");
+        CConfigData::LoadFromFile();
+    }
+
+    // A Ghostscript that notes each start in a file, then runs the real one.
+    std::string RecordingGhostscript() { return Script("recording-gs", "echo ran >> '" + Marker() + "'\nexec gs \"$@\""); }
+    std::string Marker() const { return m_folder.File("gs-ran"); }
+    bool GhostscriptRan() const { return fs::exists(Marker()); }
+
+    std::string Script(const std::string& name, const std::string& body)
+    {
+        const std::string path = m_folder.File(name);
+        TestFolder::Write(path, "#!/bin/sh\n" + body + "\n");
+        chmod(path.c_str(), 0755);
+        return path;
+    }
+
+    // Text that only this test prints.
+    std::string UniqueText(const std::string& what) const
+    {
+        static int counter = 0;
+        return "VELMO" + what + std::to_string(getpid()) + "N" + std::to_string(++counter);
+    }
+
+    // Waits for the file that printer has written with text on it.
+    std::string WaitForPrinted(const std::string& printer, const std::string& text)
+    {
+        const fs::path folder = fs::path(Environment("VELMO_CUPS_PDF_DIR")) / printer;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code error;
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+                if (entry.path().extension() == ".pdf"
+                    && PdfText(entry.path().string(), m_folder.File("text")).find(text) != std::string::npos)
+                    return entry.path().string();
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+
+    // Width and height of the first page in points.
+    std::pair<double, double> PageSize(const std::string& pdf)
+    {
+        std::smatch size;
+        const std::string info = PdfInfo(pdf, m_folder.File("info"));
+        if (!std::regex_search(info, size, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")))
+            return {0, 0};
+        return {std::stod(size[1]), std::stod(size[2])};
+    }
+
+    static inline fs::path s_temp;
+    static inline std::unique_ptr<DocumentServer> s_documents;
+    TestFolder m_folder;
+    std::string m_pdfFolder;
+};
+
+struct AskCount {
+    int calls = 0;
+    bool answer = false;
+    std::function<void()> beforeAnswer = [] {};
+
+    AskForPrinterFunction Function()
+    {
+        return [this] {
+            ++calls;
+            beforeAnswer();
+            return answer;
+        };
+    }
+};
+
+TEST_F(PdfPrintingTest, LabelKindInLowerCasePrintsOnTheLabelPrinterAtThreeTimesTheSize)
+{
+    Configure("LABEL", "BILL", "A4", RecordingGhostscript());
+    const std::string text = UniqueText("LABEL");
+    AskCount ask;
+
+    const PrintJob job = MakePrintJob(s_documents->Document(100, 150, text), "labelprinter", 100, 150, "t1");
+    EXPECT_EQ(ProcessPrintJob(job, ask.Function()), PrintOutcome::Printed);
+
+    EXPECT_TRUE(GhostscriptRan());
+    EXPECT_EQ(ask.calls, 0);
+    const std::string printed = WaitForPrinted("LABEL", text);
+    ASSERT_FALSE(printed.empty()) << "nothing with " << text << " on LABEL";
+    const auto [width, height] = PageSize(printed);
+    EXPECT_NEAR(width, 300, 1);
+    EXPECT_NEAR(height, 450, 1);
+}
+
+TEST_F(PdfPrintingTest, NoDocumentMeansDownloadFailedAndNoGhostscript)
+{
+    Configure("LABEL", "BILL", "A4", RecordingGhostscript());
+    for (const std::string& url : {s_documents->Missing(), s_documents->Empty()}) {
+        SCOPED_TRACE(url);
+        AskCount ask;
+        EXPECT_EQ(ProcessPrintJob(MakePrintJob(url, "LABELPRINTER", 100, 150, "t"), ask.Function()),
+                  PrintOutcome::DownloadFailed);
+        EXPECT_FALSE(GhostscriptRan());
+        EXPECT_EQ(ask.calls, 0);
+    }
+}
+
+TEST_F(PdfPrintingTest, FailuresOfGhostscriptOrCupsMeanPrintFailed)
+{
+    struct Case {
+        const char* name;
+        std::string labelPrinter;
+        std::string ghostscript;
+    };
+    const std::vector<Case> cases = {
+        {"refusing printer", "REFUSE", ""},
+        {"no such printer", "VELMO-NO-SUCH-PRINTER", ""},
+        {"missing Ghostscript", "LABEL", m_folder.File("no-such-gs")},
+        {"Ghostscript failing", "LABEL", Script("failing-gs", "exit 3")},
+        {"Ghostscript writing nothing", "LABEL", Script("silent-gs", "exit 0")},
+    };
+    const std::string url = s_documents->Document(100, 150, UniqueText("FAIL"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configure(c.labelPrinter, "BILL", "A4", c.ghostscript);
+        AskCount ask;
+        EXPECT_EQ(ProcessPrintJob(MakePrintJob(url, "LABELPRINTER", 100, 150, "t"), ask.Function()),
+                  PrintOutcome::PrintFailed);
+        EXPECT_EQ(ask.calls, 0);
+    }
+}
+
+TEST_F(PdfPrintingTest, WithoutAPrinterForTheKindTheUserIsAsked)
+{
+    Configure("LABEL", "", "A4", RecordingGhostscript());
+    const std::string text = UniqueText("BILL");
+    const PrintJob job = MakePrintJob(s_documents->Document(210, 297, text), "BILLPRINTER", 210, 297, "t");
+
+    AskCount declined;
+    EXPECT_EQ(ProcessPrintJob(job, declined.Function()), PrintOutcome::PrintFailed);
+    EXPECT_EQ(declined.calls, 1);
+    EXPECT_FALSE(GhostscriptRan());
+
+    // Saved without a bill printer: asked again, as long as none is chosen.
+    AskCount chosen;
+    chosen.beforeAnswer = [&chosen] {
+        if (chosen.calls == 2)
+            CConfigData::SavePrinters("LABEL", "BILL", "A4");
+    };
+    chosen.answer = true;
+    EXPECT_EQ(ProcessPrintJob(job, chosen.Function()), PrintOutcome::Printed);
+    EXPECT_EQ(chosen.calls, 2);
+    EXPECT_FALSE(WaitForPrinted("BILL", text).empty()) << "nothing with " << text << " on BILL";
+}
+
+TEST_F(PdfPrintingTest, AnUnknownKindFailsWithoutAsking)
+{
+    Configure("LABEL", "BILL", "A4", RecordingGhostscript());
+    const std::string url = s_documents->Document(100, 150, UniqueText("KIND"));
+    for (const std::string& kind : {std::string("A4PRINTER"), std::string(""), "LABELPRINTER" + std::string(30, 'X')}) {
+        SCOPED_TRACE(kind);
+        AskCount ask;
+        ask.answer = true;
+        EXPECT_EQ(ProcessPrintJob(MakePrintJob(url, kind, 100, 150, "t"), ask.Function()), PrintOutcome::PrintFailed);
+        EXPECT_EQ(ask.calls, 0);
+        EXPECT_FALSE(GhostscriptRan());
+    }
+}
+
+TEST_F(PdfPrintingTest, StoppingTheWorkerAbandonsTheJobInProgress)
+{
+    const std::string started = m_folder.File("started");
+    Configure("LABEL", "BILL", "A4", Script("stuck-gs", "echo $$ > '" + started + "'\nexec sleep 600"));
+    PrintQueue queue;
+    std::atomic<int> reported{0};
+    PrintWorker worker(
+        queue, [](const PrintJob& job, std::stop_token stop) { return ProcessPrintJob(job, {}, stop); },
+        [&](const PrintJob&, PrintOutcome) { ++reported; });
+    queue.Push(MakePrintJob(s_documents->Document(100, 150, UniqueText("STOP")), "LABELPRINTER", 100, 150, "t"));
+    worker.Start();
+    for (int i = 0; i < 3000 && TestFolder::Read(started).empty(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(TestFolder::Read(started).empty()) << "Ghostscript never started";
+
+    worker.Stop();
+    EXPECT_EQ(reported, 0);
+    EXPECT_NE(kill(std::stoi(TestFolder::Read(started)), 0), 0) << "Ghostscript outlived the worker";
+}
+
+} // namespace
