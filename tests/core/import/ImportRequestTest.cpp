@@ -1,0 +1,157 @@
+#include "services/import/ImportRequest.h"
+
+#include "ImportWorkbook.h"
+#include "UploadServer.h"
+
+#include "libs/Net.h"
+#include "platform/CodePage.h"
+#include "services/workbook/FirstSheet.h"
+#include "services/workbook/Workbook.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class ImportRequestTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_server = std::make_unique<UploadServer>(); }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override
+    {
+        CNet::SetTimeouts(5, 5);
+        ASSERT_TRUE(s_server->Server().Control({{"clear_requests", true}, {"upload_refuse", nullptr}}));
+    }
+
+    // The first sheet of a workbook with count numbered data rows.
+    const CSheet& NumberedSheet(std::size_t count)
+    {
+        EXPECT_TRUE(m_workbook.LoadFromMemory(NumberedWorkbook(count))) << m_workbook.Error();
+        const CSheet* sheet = FirstSheet(m_workbook);
+        EXPECT_NE(sheet, nullptr);
+        return *sheet;
+    }
+
+    CImportRequest::Hooks RecordingHooks()
+    {
+        return {[this] { ++m_unreachableTold; },
+                [this](std::size_t sent, std::size_t total) { m_progress.emplace_back(sent, total); }, {}};
+    }
+
+    // The "no" values of each upload's rows, in order.
+    static std::vector<std::vector<std::string>> UploadedNumbers()
+    {
+        std::vector<std::vector<std::string>> uploads;
+        for (const nlohmann::json& upload : s_server->Uploads()) {
+            std::vector<std::string> numbers;
+            for (const nlohmann::json& row : upload.at("rows"))
+                numbers.push_back(row.at("no").get<std::string>());
+            uploads.push_back(numbers);
+        }
+        return uploads;
+    }
+
+    static std::vector<std::string> Numbers(int first, int last)
+    {
+        std::vector<std::string> numbers;
+        for (int i = first; i <= last; ++i)
+            numbers.push_back(std::to_string(i));
+        return numbers;
+    }
+
+    static inline std::unique_ptr<UploadServer> s_server;
+    CWorkbook m_workbook;
+    int m_unreachableTold = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> m_progress;
+};
+
+TEST_F(ImportRequestTest, TenRowsByFiveEndWithAnEmptyChunk)
+{
+    CImportRequest request(s_server->UploadUrl(), 5);
+    EXPECT_TRUE(request.UploadSheet(NumberedSheet(10), RecordingHooks()));
+    EXPECT_EQ(request.GetStatus(), CImportRequest::kAllAccepted);
+    EXPECT_EQ(UploadedNumbers(), (std::vector<std::vector<std::string>>{Numbers(1, 5), Numbers(6, 10), {}}));
+    EXPECT_EQ(s_server->Uploads()[2]["data"], "[]");
+    EXPECT_EQ(m_progress, (std::vector<std::pair<std::size_t, std::size_t>>{{5, 10}, {10, 10}, {10, 10}}));
+    EXPECT_EQ(m_unreachableTold, 0);
+}
+
+TEST_F(ImportRequestTest, TwelveRowsByFiveEndWithTheTwoLeft)
+{
+    CImportRequest request(s_server->UploadUrl(), 5);
+    EXPECT_TRUE(request.UploadSheet(NumberedSheet(12), RecordingHooks()));
+    EXPECT_EQ(request.GetStatus(), CImportRequest::kAllAccepted);
+    EXPECT_EQ(UploadedNumbers(), (std::vector<std::vector<std::string>>{Numbers(1, 5), Numbers(6, 10), Numbers(11, 12)}));
+    const nlohmann::json first = s_server->Uploads()[0]["rows"][0];
+    EXPECT_EQ(first, (nlohmann::json{{"rownum", "4"}, {"no", "1"}, {"name", "name 1"}}));
+}
+
+TEST_F(ImportRequestTest, FewerThanOneRowPerChunkSendsOneAtATime)
+{
+    CImportRequest request(s_server->UploadUrl(), 0);
+    EXPECT_TRUE(request.UploadSheet(NumberedSheet(2), RecordingHooks()));
+    EXPECT_EQ(UploadedNumbers(), (std::vector<std::vector<std::string>>{{"1"}, {"2"}, {}}));
+}
+
+TEST_F(ImportRequestTest, ASheetWithoutDataRowsSendsNothingAndTellsNothing)
+{
+    CImportRequest request(s_server->UploadUrl(), 5);
+    EXPECT_FALSE(request.UploadSheet(NumberedSheet(0), RecordingHooks()));
+    EXPECT_TRUE(s_server->Uploads().empty());
+}
+
+struct RefusalCase {
+    const char* name;
+    int refusedChunk;
+    const char* remark;
+    int status;
+    std::size_t uploads;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
+class ImportRequestRefusal : public ImportRequestTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ImportRequestRefusal, StopsAtTheRefusedChunkWithTheStatusReached)
+{
+    const RefusalCase& c = GetParam();
+    ASSERT_TRUE(s_server->Server().Control({{"upload_refuse", {{"chunk", c.refusedChunk}, {"remark", c.remark}}}}));
+    CImportRequest request(s_server->UploadUrl(), 5);
+    EXPECT_TRUE(request.UploadSheet(NumberedSheet(12), RecordingHooks()));
+    EXPECT_EQ(request.GetStatus(), c.status);
+    EXPECT_EQ(CodePage::AnsiToUtf8(request.GetMessage()), c.remark);
+    EXPECT_EQ(s_server->Uploads().size(), c.uploads) << "nothing after the refused chunk";
+    EXPECT_EQ(m_progress.size(), c.uploads - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, ImportRequestRefusal,
+                         ::testing::Values(RefusalCase{"firstChunk", 0, "运单号重复", CImportRequest::kNothingUploaded, 1},
+                                           RefusalCase{"secondChunk", 1, "第 9 行缺少收件人", CImportRequest::kFailedAfterAccepted, 2},
+                                           RefusalCase{"lastChunkNoRemark", 2, "", CImportRequest::kFailedAfterAccepted, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImportRequestTest, AServerAwayIsToldOnceAndNothingMoreIsSent)
+{
+    CImportRequest request(UploadServer::AwayUrl(), 5);
+    EXPECT_TRUE(request.UploadSheet(NumberedSheet(12), RecordingHooks()));
+    EXPECT_EQ(request.GetStatus(), CImportRequest::kNothingUploaded);
+    EXPECT_EQ(request.GetMessage(), "");
+    EXPECT_EQ(m_unreachableTold, 1);
+}
+
+TEST_F(ImportRequestTest, AStoppedImportSendsNoFurtherChunkAndTellsNothing)
+{
+    CImportRequest request(s_server->UploadUrl(), 5);
+    CImportRequest::Hooks hooks = RecordingHooks();
+    hooks.stopping = [this] { return !m_progress.empty(); };
+    EXPECT_FALSE(request.UploadSheet(NumberedSheet(12), hooks));
+    EXPECT_EQ(UploadedNumbers(), (std::vector<std::vector<std::string>>{Numbers(1, 5)}));
+}
+
+} // namespace

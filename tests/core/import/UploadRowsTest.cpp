@@ -1,0 +1,130 @@
+#include "services/import/UploadRows.h"
+
+#include "UploadServer.h"
+
+#include "libs/Net.h"
+#include "platform/CodePage.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace {
+
+std::string Ansi(const std::string& utf8) { return CodePage::Utf8ToAnsi(utf8); }
+
+class UploadRowsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_server = std::make_unique<UploadServer>(); }
+    static void TearDownTestSuite() { s_server.reset(); }
+
+    void SetUp() override
+    {
+        CNet::SetTimeouts(5, 5);
+        ASSERT_TRUE(s_server->Server().Control({{"clear_requests", true}, {"upload_refuse", nullptr},
+                                                {"upload_not_reply", false}, {"upload_http_error", 0},
+                                                {"upload_close", false}}));
+    }
+
+    // Uploads jsonText (UTF-8) to url, counting the calls that tell the user the server is away.
+    bool Upload(const std::string& url, const std::string& jsonText)
+    {
+        return UploadRows(url, "data", Ansi(jsonText), m_message, [this] { ++m_unreachableTold; });
+    }
+
+    static inline std::unique_ptr<UploadServer> s_server;
+    std::string m_message = Ansi("上次的");
+    int m_unreachableTold = 0;
+};
+
+const std::string kRows = "[\n\t{\n\t\t\"rownum\" : \"4\",\n\t\t\"name\" : \"张三\"\n\t}\n]";
+
+struct AnswerCase {
+    const char* name;
+    nlohmann::json control;
+    bool accepted;
+    int unreachableTold;
+    std::string message; // UTF-8, after the upload
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class UploadRowsAnswer : public UploadRowsTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(UploadRowsAnswer, TellsWhetherTheServerTookTheRows)
+{
+    const AnswerCase& c = GetParam();
+    ASSERT_TRUE(s_server->Server().Control(c.control));
+    EXPECT_EQ(Upload(s_server->UploadUrl(), kRows), c.accepted);
+    EXPECT_EQ(m_unreachableTold, c.unreachableTold);
+    EXPECT_EQ(CodePage::AnsiToUtf8(m_message), c.message);
+    const nlohmann::json uploads = s_server->Uploads();
+    ASSERT_EQ(uploads.size(), 1u) << "one post, never retried";
+    EXPECT_EQ(uploads[0]["data"], kRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UploadRowsAnswer,
+    ::testing::Values(
+        AnswerCase{"accepted", nlohmann::json::object(), true, 0, "上次的"},
+        AnswerCase{"refusedWithRemark", {{"upload_refuse", {{"chunk", 0}, {"remark", "第 4 行运单号重复"}}}}, false, 0,
+                   "第 4 行运单号重复"},
+        AnswerCase{"refusedWithoutRemark", {{"upload_refuse", {{"chunk", 0}, {"remark", ""}}}}, false, 0, ""},
+        AnswerCase{"noReplyDocumentIsAccepted", {{"upload_not_reply", true}}, true, 0, "上次的"},
+        AnswerCase{"httpErrorFails", {{"upload_http_error", 500}}, false, 1, "上次的"},
+        AnswerCase{"closedWithoutAnswerFails", {{"upload_close", true}}, false, 1, "上次的"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UploadRowsTest, AServerAwayIsToldAndChangesNoMessage)
+{
+    EXPECT_FALSE(Upload(UploadServer::AwayUrl(), kRows));
+    EXPECT_EQ(m_unreachableTold, 1);
+    EXPECT_EQ(CodePage::AnsiToUtf8(m_message), "上次的");
+}
+
+TEST_F(UploadRowsTest, TheServerDecodesExactlyTheTextWhateverItHolds)
+{
+    // Characters that mean something in a form or in percent-encoding, and the JSON
+    // writer's escapes, as they stand in a chunk.
+    const std::string text = "[\n\t{\n\t\t\"rownum\" : \"4\",\n\t\t\"备注\" : "
+                             "\"a&b=c+d%2B%zz 50% \\\"q\\\" back\\\\slash\\nline\\ttab\\u0001 ~-._*'()!;:@$,/?#[] 中文\"\n\t}\n]";
+    EXPECT_TRUE(Upload(s_server->UploadUrl(), text));
+    const nlohmann::json uploads = s_server->Uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0]["data"], text);
+    EXPECT_EQ(uploads[0]["rows"][0]["备注"], "a&b=c+d%2B%zz 50% \"q\" back\\slash\nline\ttab\x01 ~-._*'()!;:@$,/?#[] 中文");
+}
+
+TEST_F(UploadRowsTest, ALargeChunkArrivesWhole)
+{
+    std::string text = "[";
+    for (int row = 0; row < 20000; ++row)
+        text += std::string(row ? "," : "") + "\n\t{\n\t\t\"rownum\" : \"" + std::to_string(row + 4)
+            + "\",\n\t\t\"名称\" : \"货物 & 配件 " + std::to_string(row) + " = 100%\"\n\t}";
+    text += "\n]";
+    EXPECT_TRUE(Upload(s_server->UploadUrl(), text));
+    const nlohmann::json uploads = s_server->Uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_TRUE(uploads[0]["data"] == text);
+    EXPECT_EQ(uploads[0]["rows"].size(), 20000u);
+}
+
+TEST_F(UploadRowsTest, ARemarkLongerThanItsFieldIsCutAtAWholeCharacter)
+{
+    // The reply's remark field holds 1023 bytes; "ab" and 600 two-byte characters end the
+    // cut inside the 511th.
+    std::string remark = "ab";
+    for (int i = 0; i < 600; ++i)
+        remark += "错";
+    ASSERT_TRUE(s_server->Server().Control({{"upload_refuse", {{"chunk", 0}, {"remark", remark}}}}));
+    EXPECT_FALSE(Upload(s_server->UploadUrl(), kRows));
+    std::string expected = "ab";
+    for (int i = 0; i < 510; ++i)
+        expected += "错";
+    EXPECT_EQ(CodePage::AnsiToUtf8(m_message), expected);
+}
+
+} // namespace
