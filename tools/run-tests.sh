@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the core and GUI tests through
-# CTest (GUI ones under Xvfb unless a display is given, printing to a private CUPS), then a
-# bounded fuzzing run.
+# Installs what is missing, builds, and runs every test: those of the private CUPS and the
+# demo back end, the core and GUI tests through CTest (GUI ones under Xvfb unless a display
+# is given, printing to a private CUPS), then a bounded fuzzing run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh"
@@ -17,5 +17,7 @@ ensure_display
 # One scheduler for the whole run; every test finds it through CUPS_SERVER and VELMO_CUPS_PDF_DIR.
 "$root/tools/cups/start-cups.sh" "$cups_dir"
 source "$cups_dir/env"
+python3 -B -m unittest discover -s "$root/tools/cups/tests" -q
+(cd "$root/tools/demo-server" && python3 -B -m unittest discover -s tests -t . -q)
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)"
 "$root/fuzz/run.sh" "${VELMO_FUZZ_SECONDS:-120}"
