@@ -144,13 +144,25 @@ private slots:
         const QString text = "VELMO-0042";
         const QString pdf = PrintAndWait(text);
         QVERIFY(!pdf.isEmpty());
-        const MeasuredBars bars = MeasuredBars::On(m_pages->Render(pdf, dpi));
-        QCOMPARE(bars.height, barHeight);
+        const QImage page = m_pages->Render(pdf, dpi);
+        const MeasuredBars bars = MeasuredBars::On(page);
         QCOMPARE(bars.widths, ExpectedWidths(text, module));
-        const QPoint origin = PrintableOrigin(dpi) + QPoint(kOrigin, kOrigin);
+        QCOMPARE(bars.height, barHeight);
+        const QPoint printable = PrintableOrigin(dpi);
+        const QPoint origin = printable + QPoint(kOrigin, kOrigin);
         QVERIFY2((bars.topLeft - origin).manhattanLength() <= 2,
                  qPrintable(QString("bars at %1,%2, expected %3,%4").arg(bars.topLeft.x()).arg(bars.topLeft.y())
                                 .arg(origin.x()).arg(origin.y())));
+
+        // The text in its box below the bars: 4 mm high, 4 mm a character wide, nothing beyond.
+        const float dotsPerMillimetre = dpi / 25.4f;
+        const int textTop = kOrigin + barHeight;
+        const QRect textBox(printable + QPoint(0, textTop),
+                            QPoint(printable.x() + int(dotsPerMillimetre * 4 * text.size()),
+                                   printable.y() + int(textTop + dotsPerMillimetre * 4)));
+        QVERIFY(DarkPixels(page, textBox.adjusted(0, 1, 0, 0)) > 0);
+        const int belowText = textBox.bottom() + 2;
+        QCOMPARE(DarkPixels(page, QRect(0, belowText, page.width(), page.height() - belowText)), 0);
         QCOMPARE(m_pages->Decode(m_pages->Render(pdf, kScanDpi)), QStringList{text});
     }
 

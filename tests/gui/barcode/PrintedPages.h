@@ -143,3 +143,14 @@ struct MeasuredBars {
         return bars;
     }
 };
+
+inline int DarkPixels(const QImage& page, const QRect& area)
+{
+    int count = 0;
+    const QRect inside = area.intersected(page.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += qGray(page.pixel(x, y)) < 128;
+    }
+    return count;
+}
