@@ -10,6 +10,7 @@
 namespace {
 
 constexpr std::size_t kBlockSize = 1 << 20;
+constexpr std::size_t kWordSize = sizeof(std::uint64_t);
 
 // The escape of each byte that has one.
 constexpr std::array<char, 128> kEscapes = [] {
@@ -38,64 +39,57 @@ constexpr std::array<bool, 256> kMayEscape = [] {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = 0x8080808080808080;
-
-// Whether any of eight bytes is below 0x20, a double quote or a backslash: a byte that
+// Whether any byte of a word is below 0x20, a double quote or a backslash: a byte that
 // is zero after subtracting or comparing borrows into its high bit. Bytes from 0x80 up,
 // the bytes of double-byte characters, never count but through a trail byte 0x5C.
-bool MayEscape(std::uint64_t bytes)
+template <typename Word>
+bool MayEscape(Word bytes)
 {
-    const std::uint64_t quote = bytes ^ (kOnes * '"');
-    const std::uint64_t backslash = bytes ^ (kOnes * '\\');
-    return (((bytes - kOnes * 0x20) | (quote - kOnes) | (backslash - kOnes)) & ~bytes & kHighBits) != 0;
+    constexpr Word ones = static_cast<Word>(0x0101010101010101);
+    constexpr Word highBits = static_cast<Word>(0x8080808080808080);
+    const Word quote = bytes ^ (ones * '"');
+    const Word backslash = bytes ^ (ones * '\\');
+    return (((bytes - ones * 0x20) | (quote - ones) | (backslash - ones)) & ~bytes & highBits) != 0;
 }
 
-std::uint64_t Word(const char* at)
+// Copies the word at in to out when none of its bytes may need an escape.
+template <typename Word>
+bool CopyPlainWord(char* out, const char* in)
 {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
+    Word word;
+    std::memcpy(&word, in, sizeof word);
+    if (MayEscape(word))
+        return false;
+    std::memcpy(out, &word, sizeof word);
+    return true;
 }
 
-// Copies text to out when none of its bytes may need an escape, eight at a time; false
-// (with out partly written) otherwise.
+// Copies text to out when none of its bytes may need an escape, a word at a time, the
+// last word overlapping the one before; false (with out partly written) otherwise.
 bool CopyPlain(char* out, std::string_view text)
 {
     const char* in = text.data();
     const std::size_t size = text.size();
-    if (size < sizeof(std::uint64_t)) {
-        for (std::size_t pos = 0; pos < size; ++pos) {
-            if (kMayEscape[static_cast<unsigned char>(in[pos])])
+    if (size >= sizeof(std::uint64_t)) {
+        for (std::size_t pos = 0; pos + sizeof(std::uint64_t) < size; pos += sizeof(std::uint64_t))
+            if (!CopyPlainWord<std::uint64_t>(out + pos, in + pos))
                 return false;
-            out[pos] = in[pos];
-        }
-        return true;
+        return CopyPlainWord<std::uint64_t>(out + size - sizeof(std::uint64_t), in + size - sizeof(std::uint64_t));
     }
-    std::size_t pos = 0;
-    for (; pos + sizeof(std::uint64_t) <= size; pos += sizeof(std::uint64_t)) {
-        const std::uint64_t word = Word(in + pos);
-        if (MayEscape(word))
+    if (size >= sizeof(std::uint32_t))
+        return CopyPlainWord<std::uint32_t>(out, in)
+            && CopyPlainWord<std::uint32_t>(out + size - sizeof(std::uint32_t), in + size - sizeof(std::uint32_t));
+    for (std::size_t pos = 0; pos < size; ++pos) {
+        if (kMayEscape[static_cast<unsigned char>(in[pos])])
             return false;
-        std::memcpy(out + pos, &word, sizeof word);
+        out[pos] = in[pos];
     }
-    // The last eight bytes, overlapping those already copied.
-    const std::uint64_t last = Word(in + size - sizeof(std::uint64_t));
-    if (MayEscape(last))
-        return false;
-    std::memcpy(out + size - sizeof(std::uint64_t), &last, sizeof last);
     return true;
 }
 
-// Writes text quoted and escaped at out, which has room for StringRoom(text) bytes.
-char* WriteString(char* out, std::string_view text)
+// Writes text escaped at out, one whole character at a time.
+char* WriteEscaped(char* out, std::string_view text)
 {
-    *out++ = '"';
-    if (CopyPlain(out, text)) {
-        out += text.size();
-        *out++ = '"';
-        return out;
-    }
     for (std::size_t pos = 0; pos < text.size();) {
         const auto c = static_cast<unsigned char>(text[pos]);
         if (c >= 0x80) {
@@ -119,9 +113,23 @@ char* WriteString(char* out, std::string_view text)
         }
         ++pos;
     }
+    return out;
+}
+
+// Writes text quoted and escaped at out, which has room for StringRoom(text) bytes.
+char* WriteString(char* out, std::string_view text)
+{
+    *out++ = '"';
+    if (CopyPlain(out, text))
+        out += text.size();
+    else
+        out = WriteEscaped(out, text);
     *out++ = '"';
     return out;
 }
+
+// A line feed and one tab for each level.
+std::string LineStart(std::size_t depth) { return "\n" + std::string(depth, '\t'); }
 
 // The quotes and the longest escape, \u00XX, for every byte.
 std::size_t StringRoom(std::string_view text) { return 2 + 6 * text.size(); }
@@ -136,12 +144,22 @@ void CJsonTextWriter::AppendString(std::string& out, std::string_view text)
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-std::string CJsonTextWriter::MemberName(std::string_view name)
+CJsonTextWriter::CObjectLayout CJsonTextWriter::ObjectLayout(std::span<const std::string_view> names) const
 {
-    std::string prepared;
-    AppendString(prepared, name);
-    prepared.append(" : ");
-    return prepared;
+    CObjectLayout layout;
+    const std::string memberLineStart = LineStart(m_open.size() + 1);
+    for (const std::string_view name : names) {
+        layout.m_starts.push_back(layout.m_text.size());
+        layout.m_text += layout.m_starts.size() == 1 ? "{" : ",";
+        layout.m_text += memberLineStart;
+        AppendString(layout.m_text, name);
+        layout.m_text += " : ";
+    }
+    layout.m_starts.push_back(layout.m_text.size());
+    layout.m_text += names.empty() ? "{}" : LineStart(m_open.size()) + "}";
+    layout.m_starts.push_back(layout.m_text.size());
+    layout.m_text.append(kWordSize, '\0');
+    return layout;
 }
 
 void CJsonTextWriter::WriteTo(std::ostream& stream) const
@@ -164,59 +182,61 @@ char* CJsonTextWriter::NewBlock(std::size_t count)
     return m_at;
 }
 
-// A line feed and one tab for each open array or object.
-char* CJsonTextWriter::LineStart(char* at) const
+// Writes piece `index` of the layout, with room for `more` bytes after it. Its bytes are
+// copied a word at a time: the layout's text has a word's room after its last piece, and
+// the room asked for here a word more, so the bytes copied past the piece are
+// overwritten by what comes next.
+char* CJsonTextWriter::WritePiece(const CObjectLayout& layout, std::size_t index, std::size_t more)
 {
-    *at++ = '\n';
-    for (std::size_t level = 0; level < m_open.size(); ++level)
-        *at++ = '\t';
-    return at;
+    const std::size_t start = layout.m_starts[index];
+    const std::size_t size = layout.m_starts[index + 1] - start;
+    char* at = Space(size + kWordSize + more);
+    for (std::size_t pos = 0; pos < size; pos += kWordSize)
+        std::memcpy(at + pos, layout.m_text.data() + start + pos, kWordSize);
+    return at + size;
 }
 
-// Starts the next element of the open array or object, with room for `more` bytes after.
-char* CJsonTextWriter::BeginElement(std::size_t more)
+// Writes text as it is.
+char* CJsonTextWriter::Write(std::string_view text)
 {
-    char* at = Space(2 + m_open.size() + more);
+    char* at = Space(text.size());
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+void CJsonTextWriter::BeginElement()
+{
     if (m_open.empty())
-        return at;
+        return;
+    char* at = Space(2 + m_open.size());
     if (m_open.back())
         *at++ = ',';
     m_open.back() = true;
-    return LineStart(at);
+    *at++ = '\n';
+    m_at = std::fill_n(at, m_open.size(), '\t');
 }
 
-void CJsonTextWriter::Open(char bracket)
+void CJsonTextWriter::BeginArray()
 {
-    char* at = BeginElement(1);
-    *at++ = bracket;
-    m_at = at;
+    BeginElement();
+    m_at = Write("[");
     m_open.push_back(false);
 }
 
-void CJsonTextWriter::Close(char bracket)
+void CJsonTextWriter::EndArray()
 {
     const bool hadElements = m_open.back();
     m_open.pop_back();
-    char* at = Space(2 + m_open.size());
-    if (hadElements)
-        at = LineStart(at);
-    *at++ = bracket;
-    m_at = at;
+    m_at = Write(hadElements ? LineStart(m_open.size()) + "]" : "]");
 }
 
-void CJsonTextWriter::BeginArray() { Open('['); }
-void CJsonTextWriter::EndArray() { Close(']'); }
-void CJsonTextWriter::BeginObject() { Open('{'); }
-void CJsonTextWriter::EndObject() { Close('}'); }
-
-void CJsonTextWriter::PreparedMember(std::string_view preparedName, std::string_view value)
+void CJsonTextWriter::Object(const CObjectLayout& layout, std::span<const std::string_view> values)
 {
-    char* at = BeginElement(preparedName.size() + StringRoom(value));
-    std::memcpy(at, preparedName.data(), preparedName.size());
-    m_at = WriteString(at + preparedName.size(), value);
-}
-
-void CJsonTextWriter::Member(std::string_view name, std::string_view value)
-{
-    PreparedMember(MemberName(name), value);
+    BeginElement();
+    const std::size_t members = layout.MemberCount();
+    for (std::size_t member = 0; member < members; ++member) {
+        const std::string_view value = values[member];
+        m_at = WriteString(WritePiece(layout, member, StringRoom(value)), value);
+    }
+    m_at = WritePiece(layout, members, 0);
 }

@@ -3,25 +3,39 @@
 #include <cstddef>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Writes JSON arrays, objects and string members in the layout the server's import
+// Writes JSON arrays and objects of string members in the layout the server's import
 // expects: each element or member on a line of its own, indented with one tab per level,
 // members as "name" : "value", single line feeds, no final line break. Texts are in the
 // ANSI code page and are escaped character by character, never inside a character that
 // takes two bytes.
 class CJsonTextWriter {
 public:
+    // The text around the values of objects that all have the same members, made once
+    // for objects written as elements of the array that is open when it is made.
+    class CObjectLayout {
+    public:
+        std::size_t MemberCount() const { return m_starts.size() - 2; }
+
+    private:
+        friend class CJsonTextWriter;
+        // The pieces, one after the other: before each member's value "{" or ",", the line
+        // start and the quoted name with " : "; after the last value the line start and
+        // "}", or all of "{}" for an object without members.
+        std::string m_text;
+        // Where each piece starts, and where the last one ends.
+        std::vector<std::size_t> m_starts;
+    };
+
     void BeginArray();
     void EndArray();
-    void BeginObject();
-    void EndObject();
-    void Member(std::string_view name, std::string_view value);
-    // The same with a name made ready once by MemberName, for names used in many objects.
-    void PreparedMember(std::string_view preparedName, std::string_view value);
-    static std::string MemberName(std::string_view name);
+    CObjectLayout ObjectLayout(std::span<const std::string_view> names) const;
+    // One object of that layout as the next element, values in the order of its names.
+    void Object(const CObjectLayout& layout, std::span<const std::string_view> values);
 
     // Everything written so far.
     void WriteTo(std::ostream& stream) const;
@@ -44,16 +58,16 @@ private:
         return static_cast<std::size_t>(m_end - m_at) < count ? NewBlock(count) : m_at;
     }
     char* NewBlock(std::size_t count);
-    char* LineStart(char* at) const;
-    char* BeginElement(std::size_t more);
-    void Open(char bracket);
-    void Close(char bracket);
+    char* Write(std::string_view text);
+    char* WritePiece(const CObjectLayout& layout, std::size_t index, std::size_t more);
+    // Starts the next element of the open array: a comma after the one before, the line start.
+    void BeginElement();
 
     // The text is kept in blocks that never move: one growing string would be copied each
     // time it doubles, and a chunk of many rows runs to tens of megabytes.
     std::vector<Block> m_blocks;
     char* m_at = nullptr;
     char* m_end = nullptr;
-    // For each open array or object: whether it has an element yet.
+    // For each open array: whether it has an element yet.
     std::vector<unsigned char> m_open;
 };

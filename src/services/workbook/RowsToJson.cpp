@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +16,6 @@ constexpr std::string_view kRowNumber = "rownum";
 
 struct Member {
     std::string_view name;
-    std::string prepared;
     // Where the value comes from: a column, or the row number when there is none.
     std::optional<std::size_t> column;
 };
@@ -34,7 +32,7 @@ std::string_view HeadingText(const CSheet& sheet, std::size_t column)
 // the value in the first one's place, and a column headed "rownum" that of the row number.
 std::vector<Member> PlanMembers(const CSheet& sheet)
 {
-    std::vector<Member> members{{kRowNumber, {}, std::nullopt}};
+    std::vector<Member> members{{kRowNumber, std::nullopt}};
     const std::size_t columns = std::min(sheet.ColumnCount(), CSheet::kMaxColumns);
     for (std::size_t column = 0; column < columns; ++column) {
         const std::string_view name = HeadingText(sheet, column);
@@ -46,10 +44,8 @@ std::vector<Member> PlanMembers(const CSheet& sheet)
         if (same != members.end())
             same->column = column;
         else
-            members.push_back({name, {}, column});
+            members.push_back({name, column});
     }
-    for (Member& member : members)
-        member.prepared = CJsonTextWriter::MemberName(member.name);
     return members;
 }
 
@@ -66,20 +62,28 @@ bool RowsToJson(std::ostream& stream, const CSheet* sheet, std::size_t first, st
     if (!sheet)
         return false;
     const std::vector<Member> members = PlanMembers(*sheet);
-    CellTextBuffer buffer;
+    std::vector<std::string_view> names;
+    for (const Member& member : members)
+        names.push_back(member.name);
+    // A row's values are all made before it is written, each number in its own buffer.
+    std::vector<CellTextBuffer> buffers(members.size());
+    std::vector<std::string_view> values(members.size());
     CJsonTextWriter writer;
     writer.BeginArray();
+    const CJsonTextWriter::CObjectLayout layout = writer.ObjectLayout(names);
+    // Past the last row a workbook can have there are no cells, and only the row number.
+    const std::string_view rowNumberName = kRowNumber;
+    const CJsonTextWriter::CObjectLayout beyondCells = writer.ObjectLayout({&rowNumberName, 1});
     for (std::size_t row = first; row < end; ++row) {
-        writer.BeginObject();
-        // Past the last row a workbook can have there are no cells to take values from.
-        const bool cellsExist = row < CSheet::kMaxRows;
-        for (const Member& member : members) {
-            if (member.column && cellsExist)
-                writer.PreparedMember(member.prepared, CellValueText(sheet->CellAt(row, *member.column), buffer));
-            else if (member.name == kRowNumber)
-                writer.PreparedMember(member.prepared, RowNumberText(row, buffer));
+        if (row >= CSheet::kMaxRows) {
+            const std::string_view rowNumber = RowNumberText(row, buffers[0]);
+            writer.Object(beyondCells, {&rowNumber, 1});
+            continue;
         }
-        writer.EndObject();
+        for (std::size_t i = 0; i < members.size(); ++i)
+            values[i] = members[i].column ? CellValueText(sheet->CellAt(row, *members[i].column), buffers[i])
+                                          : RowNumberText(row, buffers[i]);
+        writer.Object(layout, values);
     }
     writer.EndArray();
     writer.WriteTo(stream);

@@ -79,40 +79,57 @@ TEST(JsonTextWriter, StringsReadBackThroughAStrictReader)
     }
 }
 
-TEST(JsonTextWriter, NestsWithTabsAndSingleLineFeeds)
+std::string Text(const CJsonTextWriter& writer)
 {
-    CJsonTextWriter writer;
-    writer.BeginArray();
-    writer.BeginObject();
-    writer.Member("a", "1");
-    writer.PreparedMember(CJsonTextWriter::MemberName("b\t"), "");
-    writer.EndObject();
-    writer.BeginObject();
-    writer.EndObject();
-    writer.BeginArray();
-    writer.EndArray();
-    writer.EndArray();
     std::ostringstream out;
     writer.WriteTo(out);
-    EXPECT_EQ(out.str(), "[\n\t{\n\t\t\"a\" : \"1\",\n\t\t\"b\\t\" : \"\"\n\t},\n\t{},\n\t[]\n]");
+    return out.str();
+}
+
+TEST(JsonTextWriter, NestsWithTabsAndSingleLineFeeds)
+{
+    const std::vector<std::string_view> names = {"a", "b\t"};
+    const std::vector<std::string_view> values = {"1", ""};
+    CJsonTextWriter writer;
+    writer.BeginArray();
+    writer.Object(writer.ObjectLayout(names), values);
+    writer.Object(writer.ObjectLayout({}), {});
+    writer.BeginArray();
+    writer.Object(writer.ObjectLayout(names), values);
+    writer.EndArray();
+    writer.BeginArray();
+    writer.EndArray();
+    writer.EndArray();
+    EXPECT_EQ(Text(writer), "[\n\t{\n\t\t\"a\" : \"1\",\n\t\t\"b\\t\" : \"\"\n\t},\n\t{},\n\t[\n\t\t{\n\t\t\t\"a\" : "
+                            "\"1\",\n\t\t\t\"b\\t\" : \"\"\n\t\t}\n\t],\n\t[]\n]");
+}
+
+TEST(JsonTextWriter, AnObjectAloneHasNoLineBeforeIt)
+{
+    const std::vector<std::string_view> names = {"n"};
+    const std::vector<std::string_view> values = {"v"};
+    CJsonTextWriter writer;
+    writer.Object(writer.ObjectLayout(names), values);
+    EXPECT_EQ(Text(writer), "{\n\t\"n\" : \"v\"\n}");
 }
 
 TEST(JsonTextWriter, LongTextsSpanTheBlocksTheTextIsKeptIn)
 {
+    const std::vector<std::string_view> names = {"n", "m"};
     CJsonTextWriter writer;
-    std::string expected = "[";
     writer.BeginArray();
-    writer.BeginObject();
+    const CJsonTextWriter::CObjectLayout layout = writer.ObjectLayout(names);
+    std::string expected = "[";
     for (int i = 0; i < 300; ++i) {
         const std::string value(10000 + i, static_cast<char>('a' + i % 26));
-        writer.Member("n", value + "\x01");
-        expected += std::string(i ? "," : "\n\t{") + "\n\t\t\"n\" : \"" + value + "\\u0001\"";
+        const std::string withControl = value + "\x01";
+        const std::vector<std::string_view> values = {value, withControl};
+        writer.Object(layout, values);
+        expected += std::string(i ? "," : "") + "\n\t{\n\t\t\"n\" : \"" + value + "\",\n\t\t\"m\" : \"" + value
+            + "\\u0001\"\n\t}";
     }
-    writer.EndObject();
     writer.EndArray();
-    std::ostringstream out;
-    writer.WriteTo(out);
-    EXPECT_EQ(out.str(), expected + "\n\t}\n]");
+    EXPECT_EQ(Text(writer), expected + "\n]");
 }
 
 } // namespace
