@@ -1,12 +1,10 @@
 #include "platform/PdfPrinter.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/RemovedAtEnd.h"
 #include "platform/WindowsArgument.h"
 
 #include <chrono>
-#include <filesystem>
-#include <system_error>
-#include <utility>
 
 namespace PdfPrinter {
 
@@ -59,21 +57,6 @@ std::string GhostscriptOutputFile(const std::string& path)
     }
     return escaped;
 }
-
-class RemovedAtEnd {
-public:
-    explicit RemovedAtEnd(std::string path) : m_path(std::move(path)) {}
-    ~RemovedAtEnd()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(m_path, ignored);
-    }
-    RemovedAtEnd(const RemovedAtEnd&) = delete;
-    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
-
-private:
-    std::string m_path;
-};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "config/ConfigData.h"
 #include "libs/Net.h"
 #include "platform/PdfPrinter.h"
+#include "platform/RemovedAtEnd.h"
 #include "services/print/PrintTempFile.h"
 #include "services/print/PrinterKind.h"
 
@@ -30,14 +31,7 @@ PrintOutcome ProcessPrintJob(const PrintJob& job, const AskForPrinterFunction& a
     std::error_code error;
     std::filesystem::create_directories(CConfigData::GetInstance()->GetTempPathA(), error);
     const std::string path = NewPrintTempPath();
-    struct RemovedAtEnd {
-        const std::string& path;
-        ~RemovedAtEnd()
-        {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-    } const downloadGoes{path};
+    const RemovedAtEnd downloadGoes(path);
 
     CNet net;
     net.DownloadFile_Post(job.url, path.c_str(), nullptr, nullptr);
