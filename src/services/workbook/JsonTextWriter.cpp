@@ -129,7 +129,12 @@ char* WriteString(char* out, std::string_view text)
 }
 
 // A line feed and one tab for each level.
-std::string LineStart(std::size_t depth) { return "\n" + std::string(depth, '\t'); }
+std::string LineStart(std::size_t depth)
+{
+    std::string line(1 + depth, '\t');
+    line.front() = '\n';
+    return line;
+}
 
 // The quotes and the longest escape, \u00XX, for every byte.
 std::size_t StringRoom(std::string_view text) { return 2 + 6 * text.size(); }
