@@ -57,6 +57,21 @@ std::uint32_t CTextTable::StoreAscii(std::u16string_view units, bool wide)
     return index;
 }
 
+// Converts units at once when all of their characters are known.
+bool CTextTable::StoreKnown(std::uint32_t index, std::u16string_view units)
+{
+    const std::optional<std::size_t> length = m_chars.ConvertedLength(units);
+    if (!length)
+        return false;
+    if (Start(*length, m_positions[index])) {
+        std::string& block = m_blocks.back();
+        const std::size_t at = block.size();
+        block.resize(at + *length);
+        m_chars.Convert(units, block.data() + at);
+    }
+    return true;
+}
+
 std::uint32_t CTextTable::AddLatin1(const unsigned char* chars, std::size_t count)
 {
     std::size_t i = 0;
@@ -95,6 +110,8 @@ std::uint32_t CTextTable::Add(std::u16string_view units, bool wide)
         Place(index, CodePage::Utf16ToAnsi(units));
         return index;
     }
+    if (StoreKnown(index, units))
+        return index;
     m_batch.append(units);
     m_batch.push_back(u'\0');
     m_batchEntries.push_back(index);
@@ -110,13 +127,18 @@ void CTextTable::Flush()
     // Texts are joined with zero units, which convert to zero bytes and nothing else does.
     const std::string converted = CodePage::Utf16ToAnsi(m_batch);
     std::size_t start = 0;
+    std::size_t unitStart = 0;
     std::size_t piece = 0;
     for (; piece < m_batchEntries.size(); ++piece) {
         const std::size_t end = converted.find('\0', start);
         if (end == std::string::npos)
             break;
-        Place(m_batchEntries[piece], std::string_view(converted).substr(start, end - start));
+        const std::string_view ansi = std::string_view(converted).substr(start, end - start);
+        const std::size_t unitEnd = m_batch.find(u'\0', unitStart);
+        m_chars.Learn(std::u16string_view(m_batch).substr(unitStart, unitEnd - unitStart), ansi);
+        Place(m_batchEntries[piece], ansi);
         start = end + 1;
+        unitStart = unitEnd + 1;
     }
     if (piece < m_batchEntries.size())
         m_ok = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/workbook/AnsiCharTable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,8 +10,9 @@
 
 // Texts of a workbook, kept in the ANSI code page, each with the width the workbook
 // stored it in. 8-bit texts hold Latin-1 characters (the low bytes of UTF-16 units) and
-// are converted like 16-bit ones. Conversions are collected and done in batches: one
-// call per short text would cost more than reading the whole workbook.
+// are converted like 16-bit ones. Texts of characters met before are converted at once;
+// the others are collected and converted in batches: one call per short text would cost
+// more than reading the whole workbook.
 class CTextTable {
 public:
     // Each returns the text's index. Texts may be read only after Flush.
@@ -59,10 +62,12 @@ private:
     bool Start(std::size_t length, std::uint32_t& position);
     void Place(std::uint32_t index, std::string_view ansi);
     std::uint32_t StoreAscii(std::u16string_view units, bool wide);
+    bool StoreKnown(std::uint32_t index, std::u16string_view units);
 
     std::vector<std::string> m_blocks;
     std::vector<std::uint32_t> m_positions;
     std::vector<bool> m_wide;
+    CAnsiCharTable m_chars;
     std::u16string m_batch;
     std::vector<std::uint32_t> m_batchEntries;
     std::u16string m_units;

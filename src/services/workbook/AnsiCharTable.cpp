@@ -1,0 +1,60 @@
+#include "services/workbook/AnsiCharTable.h"
+
+#include "platform/CodePage.h"
+
+namespace {
+
+constexpr std::size_t kUnits = 0x10000;
+
+bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+} // namespace
+
+std::optional<std::size_t> CAnsiCharTable::ConvertedLength(std::u16string_view text) const
+{
+    if (m_bytes.empty())
+        return std::nullopt;
+    std::size_t length = 0;
+    for (const char16_t unit : text) {
+        const std::uint16_t bytes = m_bytes[unit];
+        if (bytes == 0)
+            return std::nullopt;
+        length += bytes > 0xFF ? 2 : 1;
+    }
+    return length;
+}
+
+void CAnsiCharTable::Convert(std::u16string_view text, char* out) const
+{
+    for (const char16_t unit : text) {
+        const std::uint16_t bytes = m_bytes[unit];
+        if (bytes > 0xFF)
+            *out++ = static_cast<char>(bytes >> 8);
+        *out++ = static_cast<char>(bytes & 0xFF);
+    }
+}
+
+void CAnsiCharTable::Learn(std::u16string_view text, std::string_view ansi)
+{
+    std::vector<std::uint16_t> learnt;
+    learnt.reserve(text.size());
+    std::size_t pos = 0;
+    for (const char16_t unit : text) {
+        if (unit == 0 || IsSurrogate(unit) || pos == ansi.size())
+            return;
+        const std::size_t length = CodePage::AnsiCharLength(ansi, pos);
+        const auto first = static_cast<unsigned char>(ansi[pos]);
+        // No character converts to a zero or to a lead byte alone.
+        if (first == 0 || (length == 1 && CodePage::IsLeadByte(first)))
+            return;
+        learnt.push_back(length == 2 ? static_cast<std::uint16_t>(first << 8 | static_cast<unsigned char>(ansi[pos + 1]))
+                                     : first);
+        pos += length;
+    }
+    if (pos != ansi.size())
+        return;
+    if (m_bytes.empty())
+        m_bytes.assign(kUnits, 0);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        m_bytes[text[i]] = learnt[i];
+}
