@@ -38,7 +38,11 @@ CVelmoApp::CVelmoApp(int& argc, char** argv) : QApplication(PrepareProcess(argc)
     m_waitDialog = std::make_unique<CWaitDialog>();
 }
 
-CVelmoApp::~CVelmoApp() = default;
+CVelmoApp::~CVelmoApp()
+{
+    // No page service thread outlives the application, even without ExitInstance.
+    StopPageServices();
+}
 
 QString CVelmoApp::TitleString() { return QStringLiteral("Brenvik"); }
 

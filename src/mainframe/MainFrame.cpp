@@ -17,6 +17,7 @@
 #include "pages/VelmoView.h"
 #include "protocol/ConfigPairs.h"
 #include "protocol/ReplyInfo.h"
+#include "services/barcode/BarcodePrint.h"
 #include "services/setup/SetupDialog.h"
 
 #include <QApplication>
@@ -103,6 +104,8 @@ void CMainFrame::CreateMenus()
     QMenu* file = menuBar()->addMenu(QString::fromUtf8("文件(&F)"));
     file->setObjectName("fileMenu");
     file->addSeparator();
+    QAction* barcode = AddMenuAction(file, QString::fromUtf8("条码打印..."), "barcodeAction");
+    connect(barcode, &QAction::triggered, this, &CMainFrame::OnBarcodePrint);
     QAction* setup = AddMenuAction(file, QString::fromUtf8("设置(&S)..."), "setupAction");
     connect(setup, &QAction::triggered, this, &CMainFrame::OnSetup);
     file->addSeparator();
@@ -223,6 +226,12 @@ void CMainFrame::TrustServerPages() const
         CallerOrigins::Trust(address);
     for (const std::string& address : CCustomMenu::GetInstance()->PageAddresses())
         CallerOrigins::Trust(address);
+}
+
+void CMainFrame::OnBarcodePrint()
+{
+    CBarcodePrint dialog(this);
+    dialog.exec();
 }
 
 void CMainFrame::OnSetup()

@@ -78,6 +78,7 @@ private:
     void CreateSearchBar();
     // The origins of the server and of every page it names may call the client.
     void TrustServerPages() const;
+    void OnBarcodePrint();
     void OnSetup();
     void OnSearchButton();
     void OnSessionExpired();

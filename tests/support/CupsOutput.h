@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 // What the private CUPS of the test run (tools/cups/start-cups.sh) printed: each cups-pdf
 // printer writes its jobs as PDF files into $VELMO_CUPS_PDF_DIR/<PRINTER>/.
@@ -22,14 +24,20 @@ inline QDir PrinterFolder(const QString& printer)
     return QDir(QString::fromLocal8Bit(root) + QLatin1Char('/') + printer);
 }
 
-// The PDF files printer has written so far, oldest first.
+// The PDF files printer has finished so far, in the order of their jobs. A file being
+// written is not readable by others yet: cups-pdf opens it up when the job is done.
 inline QStringList Printed(const QString& printer)
 {
+    QList<std::pair<int, QString>> jobs;
+    const QRegularExpression jobNumber(QStringLiteral("^job_(\\d+)"));
+    for (const QFileInfo& file : PrinterFolder(printer).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
+        if (file.permissions() & QFileDevice::ReadOther)
+            jobs.append({jobNumber.match(file.fileName()).captured(1).toInt(), file.absoluteFilePath()});
+    }
+    std::sort(jobs.begin(), jobs.end());
     QStringList paths;
-    const QDir folder = PrinterFolder(printer);
-    for (const QFileInfo& file :
-         folder.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time | QDir::Reversed))
-        paths << file.absoluteFilePath();
+    for (const auto& job : jobs)
+        paths << job.second;
     return paths;
 }
 

@@ -47,7 +47,11 @@ inline QStringList Of(const QToolBar* toolBar)
 }
 
 // The frame's own file and help menus, as they follow the server's entries.
-inline QStringList FileMenuTail() { return {"  ---", "  ---", QString::fromUtf8("  后退"), QString::fromUtf8("  前进"), "  ---", QString::fromUtf8("  退出(&X)")}; }
+inline QStringList FileMenuTail()
+{
+    return {"  ---", QString::fromUtf8("  条码打印..."), QString::fromUtf8("  设置(&S)..."), "  ---",
+            QString::fromUtf8("  后退"), QString::fromUtf8("  前进"), "  ---", QString::fromUtf8("  退出(&X)")};
+}
 inline QStringList HelpMenuTail() { return {"  ---", QString::fromUtf8("  关于(&A)")}; }
 
 } // namespace MenuDump
