@@ -5,7 +5,7 @@
 #include "services/print/PrintQueue.h"
 #include "services/print/PrintWorker.h"
 
-#include "HttpTestServer.h"
+#include "DemoServer.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -49,32 +50,11 @@ std::string PdfInfo(const std::string& pdf, const std::string& scratch)
         : "";
 }
 
-// Documents of the test's web server: generated with Ghostscript, W×3 by H×3 points,
-// showing one line of text.
-class DocumentServer {
-public:
-    DocumentServer() : m_server(m_folder.Path().string()) { TestFolder::Write(m_folder.File("empty.pdf"), ""); }
-
-    bool Running() const { return m_server.Port() != 0; }
-
-    std::string Document(int width, int height, const std::string& text)
-    {
-        const std::string name = "doc-" + std::to_string(width) + "x" + std::to_string(height) + "-" + text + ".pdf";
-        const std::string size = std::to_string(width * 3) + " " + std::to_string(height * 3);
-        ChildProcess::Run("gs",
-            {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pdfwrite", "-sOutputFile=" + m_folder.File(name), "-c",
-             "<< /PageSize [" + size + "] >> setpagedevice /Helvetica findfont 16 scalefont setfont 10 100 moveto ("
-                 + text + ") show showpage"},
-            60s);
-        return m_server.Url("/files/" + name);
-    }
-    std::string Missing() const { return m_server.Url("/status/404"); }
-    std::string Empty() const { return m_server.Url("/files/empty.pdf"); }
-
-private:
-    TestFolder m_folder;
-    HttpTestServer m_server;
-};
+// The demo back end's PDF documents: W×3 by H×3 points, showing one line of ASCII text.
+std::string Document(const DemoServer& server, int width, int height, const std::string& text)
+{
+    return server.Url("/pdf/doc.pdf?w=" + std::to_string(width) + "&h=" + std::to_string(height) + "&text=" + text);
+}
 
 class PdfPrintingTest : public ::testing::Test {
 protected:
@@ -85,12 +65,16 @@ protected:
         fs::create_directories(s_temp);
         setenv("TMPDIR", s_temp.c_str(), 1);
         CConfigData::InitPaths("velmo");
-        s_documents = std::make_unique<DocumentServer>();
+        try {
+            s_server = std::make_unique<DemoServer>();
+        } catch (const std::exception& error) {
+            s_serverError = error.what();
+        }
     }
 
     static void TearDownTestSuite()
     {
-        s_documents.reset();
+        s_server.reset();
         fs::remove_all(s_temp);
     }
 
@@ -98,7 +82,7 @@ protected:
     {
         ASSERT_FALSE(Environment("CUPS_SERVER").empty() || Environment("VELMO_CUPS_PDF_DIR").empty())
             << "no private CUPS: run tools/cups/start-cups.sh DIR and source DIR/env";
-        ASSERT_TRUE(s_documents->Running()) << "the test web server did not start";
+        ASSERT_TRUE(s_server) << s_serverError;
         m_pdfFolder = CConfigData::GetInstance()->GetTempPathA();
         ASSERT_EQ(m_pdfFolder, (s_temp / "pdfdownload").string() + "/");
         CIniFile::GetInstance().SetFileName(m_folder.File("VelmoConfig.cfg"));
@@ -172,7 +156,8 @@ protected:
     }
 
     static inline fs::path s_temp;
-    static inline std::unique_ptr<DocumentServer> s_documents;
+    static inline std::unique_ptr<DemoServer> s_server;
+    static inline std::string s_serverError;
     TestFolder m_folder;
     std::string m_pdfFolder;
 };
@@ -198,11 +183,15 @@ TEST_F(PdfPrintingTest, LabelKindInLowerCasePrintsOnTheLabelPrinterAtThreeTimesT
     const std::string text = UniqueText("LABEL");
     AskCount ask;
 
-    const PrintJob job = MakePrintJob(s_documents->Document(100, 150, text), "labelprinter", 100, 150, "t1");
+    const PrintJob job = MakePrintJob(Document(*s_server, 100, 150, text), "labelprinter", 100, 150, "t1");
     EXPECT_EQ(ProcessPrintJob(job, ask.Function()), PrintOutcome::Printed);
 
     EXPECT_TRUE(GhostscriptRan());
     EXPECT_EQ(ask.calls, 0);
+    const std::vector<DemoServer::Request> requests = s_server->Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().method, "POST") << "documents are fetched by POST";
+    EXPECT_EQ(s_server->Url(requests.back().path), job.url);
     const std::string printed = WaitForPrinted("LABEL", text);
     ASSERT_FALSE(printed.empty()) << "nothing with " << text << " on LABEL";
     const auto [width, height] = PageSize(printed);
@@ -213,7 +202,7 @@ TEST_F(PdfPrintingTest, LabelKindInLowerCasePrintsOnTheLabelPrinterAtThreeTimesT
 TEST_F(PdfPrintingTest, NoDocumentMeansDownloadFailedAndNoGhostscript)
 {
     Configure("LABEL", "BILL", "A4", RecordingGhostscript());
-    for (const std::string& url : {s_documents->Missing(), s_documents->Empty()}) {
+    for (const std::string& url : {s_server->Url("/pdf/missing.pdf"), s_server->Url("/pdf/empty.pdf")}) {
         SCOPED_TRACE(url);
         AskCount ask;
         EXPECT_EQ(ProcessPrintJob(MakePrintJob(url, "LABELPRINTER", 100, 150, "t"), ask.Function()),
@@ -237,7 +226,7 @@ TEST_F(PdfPrintingTest, FailuresOfGhostscriptOrCupsMeanPrintFailed)
         {"Ghostscript failing", "LABEL", Script("failing-gs", "exit 3")},
         {"Ghostscript writing nothing", "LABEL", Script("silent-gs", "exit 0")},
     };
-    const std::string url = s_documents->Document(100, 150, UniqueText("FAIL"));
+    const std::string url = Document(*s_server, 100, 150, UniqueText("FAIL"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Configure(c.labelPrinter, "BILL", "A4", c.ghostscript);
@@ -252,7 +241,7 @@ TEST_F(PdfPrintingTest, WithoutAPrinterForTheKindTheUserIsAsked)
 {
     Configure("LABEL", "", "A4", RecordingGhostscript());
     const std::string text = UniqueText("BILL");
-    const PrintJob job = MakePrintJob(s_documents->Document(210, 297, text), "BILLPRINTER", 210, 297, "t");
+    const PrintJob job = MakePrintJob(Document(*s_server, 210, 297, text), "BILLPRINTER", 210, 297, "t");
 
     AskCount declined;
     EXPECT_EQ(ProcessPrintJob(job, declined.Function()), PrintOutcome::PrintFailed);
@@ -274,7 +263,7 @@ TEST_F(PdfPrintingTest, WithoutAPrinterForTheKindTheUserIsAsked)
 TEST_F(PdfPrintingTest, AnUnknownKindFailsWithoutAsking)
 {
     Configure("LABEL", "BILL", "A4", RecordingGhostscript());
-    const std::string url = s_documents->Document(100, 150, UniqueText("KIND"));
+    const std::string url = Document(*s_server, 100, 150, UniqueText("KIND"));
     for (const std::string& kind : {std::string("A4PRINTER"), std::string(""), "LABELPRINTER" + std::string(30, 'X')}) {
         SCOPED_TRACE(kind);
         AskCount ask;
@@ -294,7 +283,7 @@ TEST_F(PdfPrintingTest, StoppingTheWorkerAbandonsTheJobInProgress)
     PrintWorker worker(
         queue, [](const PrintJob& job, std::stop_token stop) { return ProcessPrintJob(job, {}, stop); },
         [&](const PrintJob&, PrintOutcome) { ++reported; });
-    queue.Push(MakePrintJob(s_documents->Document(100, 150, UniqueText("STOP")), "LABELPRINTER", 100, 150, "t"));
+    queue.Push(MakePrintJob(Document(*s_server, 100, 150, UniqueText("STOP")), "LABELPRINTER", 100, 150, "t"));
     worker.Start();
     for (int i = 0; i < 3000 && TestFolder::Read(started).empty(); ++i)
         std::this_thread::sleep_for(10ms);
