@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -59,5 +60,23 @@ inline QSizeF PageSize(const QString& pdf)
 }
 
 inline QString Text(const QString& pdf) { return Run("pdftotext", {pdf, QStringLiteral("-")}); }
+
+// The share of dark pixels on the file's first page, rendered at 20 dpi; 0 when it cannot be.
+inline double DarkShare(const QString& pdf)
+{
+    QProcess render;
+    render.start("pdftoppm", {"-r", "20", "-gray", "-singlefile", pdf});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        return 0;
+    const QImage page = QImage::fromData(render.readAllStandardOutput());
+    if (page.isNull())
+        return 0;
+    qint64 dark = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 64;
+    }
+    return double(dark) / (double(page.width()) * page.height());
+}
 
 } // namespace CupsOutput

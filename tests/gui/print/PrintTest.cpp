@@ -302,11 +302,13 @@ private slots:
     {
         CVelmoView* page = OpenPrintPage();
         QVERIFY(page);
-        Evaluate(page, "document.body.insertAdjacentHTML('beforeend', '<h1>PAGE-PRINTED-7</h1>')");
+        // The browser prints pages as pictures: a black square marks this page's content.
+        Evaluate(page, "document.body.insertAdjacentHTML('beforeend',"
+                       " '<div style=\"width:400px;height:400px;background:#000\"></div>')");
         const int before = static_cast<int>(CupsOutput::Printed("A4").size());
         Evaluate(page, "velmo.printPage()");
         QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(CupsOutput::Printed("A4").size()), before + 1, kPrintTimeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(CupsOutput::Text(CupsOutput::Printed("A4").last()).contains("PAGE-PRINTED-7"), 10000);
+        QVERIFY(CupsOutput::DarkShare(CupsOutput::Printed("A4").last()) > 0.05);
     }
 
     void settingsListPrintersAndSaveTheChoice()
@@ -354,6 +356,7 @@ private slots:
         auto* movie = dialog->findChild<QLabel*>("waitAnimation")->movie();
         QVERIFY(movie->isValid());
         QCOMPARE(movie->frameCount(), 12);
+        QVERIFY(movie->jumpToFrame(0));
         QCOMPARE(movie->currentImage().size(), QSize(128, 128));
         QCOMPARE(movie->nextFrameDelay(), 50);
 
