@@ -80,8 +80,11 @@ bool Print(const std::string& ghostscript, const std::string& pdfPath, const std
     if (!render.Succeeded())
         return false;
     // lp has sent the whole file to CUPS when it ends, so the file may go then.
+    // media alone comes out a point short (CUPS rounds it through other units); PageSize
+    // keeps the points as given.
+    const std::string size = "Custom." + width + "x" + height;
     const ChildProcess::Result queue = ChildProcess::Run("lp",
-        {"-d", printer, "-o", "media=Custom." + width + "x" + height, rendered}, kQueueTimeLimit, stop);
+        {"-d", printer, "-o", "media=" + size, "-o", "PageSize=" + size, rendered}, kQueueTimeLimit, stop);
     return queue.Succeeded();
 }
 

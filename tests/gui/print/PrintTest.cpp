@@ -173,7 +173,7 @@ private slots:
         QVERIFY(CupsOutput::Text(printed[0]).contains("FIRST-LABEL"));
         QVERIFY(CupsOutput::Text(printed[1]).contains("SECOND-LABEL"));
         const QSizeF size = CupsOutput::PageSize(printed[0]);
-        QVERIFY2(qAbs(size.width() - 300) <= 1 && qAbs(size.height() - 450) <= 1,
+        QVERIFY2(qAbs(size.width() - 300) < 0.5 && qAbs(size.height() - 450) < 0.5,
                  qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
         QCOMPARE(TempPdfFiles(), QStringList());
     }
