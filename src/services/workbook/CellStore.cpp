@@ -19,7 +19,7 @@ void CCellStore::KeepRows()
     }
 }
 
-void CCellStore::Append(std::uint16_t row, std::uint8_t column, std::uint8_t flags, std::uint32_t value)
+void CCellStore::AppendElsewhere(std::uint16_t row, std::uint8_t column, std::uint8_t flags, std::uint32_t value)
 {
     if (m_ordered) {
         if (row > m_lastRow) {
@@ -34,12 +34,6 @@ void CCellStore::Append(std::uint16_t row, std::uint8_t column, std::uint8_t fla
         m_rows.push_back(row);
     m_values.push_back(value);
     m_meta.push_back(static_cast<std::uint16_t>(column | flags << 8));
-}
-
-void CCellStore::Set(std::size_t index, std::uint8_t flags, std::uint32_t value)
-{
-    m_values[index] = value;
-    m_meta[index] = static_cast<std::uint16_t>((m_meta[index] & 0xFF) | flags << 8);
 }
 
 void CCellStore::Finish()

@@ -13,7 +13,17 @@ public:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     void Reserve(std::size_t cells);
-    void Append(std::uint16_t row, std::uint8_t column, std::uint8_t flags, std::uint32_t value);
+    void Append(std::uint16_t row, std::uint8_t column, std::uint8_t flags, std::uint32_t value)
+    {
+        // Most cells come right after the one before, in its row.
+        if (m_ordered && row == m_lastRow && column > m_lastColumn) {
+            m_lastColumn = column;
+            m_values.push_back(value);
+            m_meta.push_back(static_cast<std::uint16_t>(column | flags << 8));
+            return;
+        }
+        AppendElsewhere(row, column, flags, value);
+    }
     // Sorts cells that came out of order (of two at one place the later counts) and closes
     // the row index. Nothing may be appended after.
     void Finish();
@@ -22,7 +32,11 @@ public:
     std::uint8_t Column(std::size_t index) const { return static_cast<std::uint8_t>(m_meta[index] & 0xFF); }
     std::uint8_t Flags(std::size_t index) const { return static_cast<std::uint8_t>(m_meta[index] >> 8); }
     std::uint32_t Value(std::size_t index) const { return m_values[index]; }
-    void Set(std::size_t index, std::uint8_t flags, std::uint32_t value);
+    void Set(std::size_t index, std::uint8_t flags, std::uint32_t value)
+    {
+        m_values[index] = value;
+        m_meta[index] = static_cast<std::uint16_t>((m_meta[index] & 0xFF) | flags << 8);
+    }
     // Index of the cell at row and column, or kNone.
     std::size_t Find(std::size_t row, std::size_t column) const
     {
@@ -41,6 +55,7 @@ public:
     }
 
 private:
+    void AppendElsewhere(std::uint16_t row, std::uint8_t column, std::uint8_t flags, std::uint32_t value);
     void KeepRows();
     std::size_t Search(std::size_t first, std::size_t last, std::size_t column) const;
 

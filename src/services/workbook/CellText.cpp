@@ -20,11 +20,12 @@ bool FormatHundredths(double value, CellTextBuffer& buffer, const char*& end)
     const double scaled = std::fabs(value) * 100.0;
     if (!(scaled < 1e12))
         return false;
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
+    // Truncation is the floor of a number that is not negative.
+    const auto whole = static_cast<long long>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);
     if (std::fabs(fraction - 0.5) < 1e-3)
         return false;
-    const auto hundredths = static_cast<long long>(fraction > 0.5 ? whole + 1 : whole);
+    const long long hundredths = fraction > 0.5 ? whole + 1 : whole;
     char* out = buffer.data();
     // printf keeps the sign of a negative number that rounds to zero.
     if (std::signbit(value))

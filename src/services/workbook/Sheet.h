@@ -47,6 +47,9 @@ private:
     // whether its number is kept as the workbook's RK value.
     static constexpr std::uint8_t kLocalText = 0x40;
     static constexpr std::uint8_t kRkValue = 0x80;
+    // While the sheet is read, a shared text is kept by its index, flagged with the bit
+    // that no text otherwise has; the reader then puts its position and width in place.
+    static constexpr std::uint8_t kSharedIndex = 0x80;
     static std::uint8_t Flags(CellKind kind, CellKind resultKind = CellKind::None, std::uint8_t more = 0)
     {
         return static_cast<std::uint8_t>(static_cast<unsigned>(kind) | static_cast<unsigned>(resultKind) << 3 | more);

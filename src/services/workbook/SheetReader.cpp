@@ -38,25 +38,6 @@ constexpr std::size_t kNoPending = std::numeric_limits<std::size_t>::max();
 // The fewest record bytes a stored cell takes: one value of a MULRK.
 constexpr std::uint64_t kMinBytesPerCell = 6;
 
-bool IsCellRecord(std::uint16_t type)
-{
-    switch (type) {
-    case kNumber:
-    case kRk:
-    case kMulRk:
-    case kBoolErr:
-    case kLabelSst:
-    case kLabel:
-    case kRString:
-    case kFormula:
-    case kBlank:
-    case kMulBlank:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 CSheetReader::CSheetReader(CRecordReader& reader, CSheet& sheet, std::string& error)
@@ -185,6 +166,21 @@ bool CSheetReader::HandleFormula(std::uint16_t row, std::uint16_t column, const 
 
 bool CSheetReader::HandleCell(std::uint16_t type, const unsigned char* data, std::size_t size)
 {
+    switch (type) {
+    case kNumber:
+    case kRk:
+    case kMulRk:
+    case kBoolErr:
+    case kLabelSst:
+    case kLabel:
+    case kRString:
+    case kFormula:
+    case kBlank:
+    case kMulBlank:
+        break;
+    default: // not a cell
+        return true;
+    }
     m_pendingString = kNoPending;
     if (size < 6)
         return Fail("a cell record is too short");
@@ -224,8 +220,7 @@ bool CSheetReader::HandleCell(std::uint16_t type, const unsigned char* data, std
         const std::uint32_t index = U32(data + 6);
         if (index >= m_sheet.m_shared->Count())
             return Fail("a text cell refers to a missing shared string");
-        Add(row, column, CSheet::Flags(m_sheet.m_shared->IsWide(index) ? CellKind::Text16 : CellKind::Text8),
-            m_sheet.m_shared->Position(index));
+        Add(row, column, CSheet::Flags(CellKind::Text8, CellKind::None, CSheet::kSharedIndex), index);
         return true;
     }
     case kLabel:
@@ -251,11 +246,11 @@ bool CSheetReader::Handle()
     const std::uint16_t type = m_reader.Type();
     if (type == kString)
         return HandleString();
-    if (type == kDimensions)
+    if (type == kDimensions) {
         HandleDimensions(m_reader.Data(), m_reader.Size());
-    else if (IsCellRecord(type))
-        return HandleCell(type, m_reader.Data(), m_reader.Size());
-    return true;
+        return true;
+    }
+    return HandleCell(type, m_reader.Data(), m_reader.Size());
 }
 
 bool CSheetReader::Run()
@@ -282,6 +277,23 @@ bool CSheetReader::Run()
         return Fail("the sheet's texts are too long");
     m_sheet.m_rowCount = std::max(m_dimensionRows, m_usedRows);
     m_sheet.m_columnCount = std::max(m_dimensionColumns, m_usedColumns);
+    ResolveSharedTexts();
     m_sheet.m_cells.Finish();
     return true;
+}
+
+// Shared texts are looked up once all cells are read, in one short loop: a text met long
+// before is no longer in the processor's caches, and here many lookups are under way at
+// once instead of one per cell record.
+void CSheetReader::ResolveSharedTexts()
+{
+    const CTextTable& shared = *m_sheet.m_shared;
+    CCellStore& cells = m_sheet.m_cells;
+    const std::uint8_t byIndex = CSheet::Flags(CellKind::Text8, CellKind::None, CSheet::kSharedIndex);
+    for (std::size_t i = 0; i < cells.Size(); ++i) {
+        if (cells.Flags(i) != byIndex)
+            continue;
+        const std::uint32_t index = cells.Value(i);
+        cells.Set(i, CSheet::Flags(shared.IsWide(index) ? CellKind::Text16 : CellKind::Text8), shared.Position(index));
+    }
 }

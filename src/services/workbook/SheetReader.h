@@ -31,6 +31,7 @@ private:
     void AddNumber(std::uint16_t row, std::size_t column, double number, CellKind kind = CellKind::Number);
     void AddRk(std::uint16_t row, std::size_t column, std::uint32_t rk);
     bool ReadText(std::size_t at, std::uint32_t& index, bool& wide);
+    void ResolveSharedTexts();
 
     CRecordReader& m_reader;
     CSheet& m_sheet;
