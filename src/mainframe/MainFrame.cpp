@@ -11,6 +11,7 @@
 #include "mainframe/SearchButton.h"
 #include "mainframe/SearchEdit.h"
 #include "mainframe/SearchEditButton.h"
+#include "mainframe/StatusIndicators.h"
 #include "pages/ChildFrame.h"
 #include "pages/PageOperations.h"
 #include "pages/VelmoDoc.h"
@@ -90,9 +91,12 @@ CMainFrame::CMainFrame(QWidget* parent)
         m_tabBar->setContextMenuPolicy(Qt::CustomContextMenu);
         m_tabBar->installEventFilter(this);
         connect(m_tabBar, &QWidget::customContextMenuRequested, this, &CMainFrame::OnShowMDITabContextMenu);
+        connect(m_tabBar, &QTabBar::currentChanged, this, &CMainFrame::ShowCloseButtonOnActiveTab);
+        connect(m_tabBar, &QTabBar::tabMoved, this, &CMainFrame::ShowCloseButtonOnActiveTab);
     }
 
     statusBar()->setObjectName("statusBar");
+    new CStatusIndicators(statusBar());
     CreateMenus();
     CreateTabMenu();
 }
@@ -426,8 +430,18 @@ void CMainFrame::OnShowMDITabContextMenu(const QPoint& point)
     m_tabMenu->activateWindow();
 }
 
+void CMainFrame::ShowCloseButtonOnActiveTab()
+{
+    for (int i = 0; i < m_tabBar->count(); ++i) {
+        if (QWidget* close = m_tabBar->tabButton(i, QTabBar::RightSide))
+            close->setVisible(i == m_tabBar->currentIndex());
+    }
+}
+
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
 {
+    if (m_tabBar)
+        ShowCloseButtonOnActiveTab();
     auto* child = qobject_cast<CChildFrame*>(window);
     if (!child)
         return;

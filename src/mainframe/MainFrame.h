@@ -89,6 +89,8 @@ private:
     void UpdateTabMenu();
     void OnShowMDITabContextMenu(const QPoint& point);
     void OnSubWindowActivated(QMdiSubWindow* window);
+    // As with the framework's tabbed pages, only the page in front can be closed by its tab.
+    void ShowCloseButtonOnActiveTab();
     void UpdateFrameTitle();
     void OpenExternal(const std::string& address);
     void SaveState();

@@ -20,6 +20,7 @@
 
 #include "ClientTestProcess.h"
 #include "DemoServer.h"
+#include "LockKeys.h"
 #include "LoginDriver.h"
 #include "MenuDump.h"
 
@@ -28,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
+#include <QLabel>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +119,8 @@ private slots:
     void serverSettings();
     void unreadableLoginReplyGivesNoMenus();
     void windowStateKeptUnderVelmo();
+    void onlyTheActiveTabCanBeClosedByItsTab();
+    void statusBarShowsIdleTextAndLockKeys();
 
 private:
     // Start-up against a fresh demo back end, logged in as demo.
@@ -334,6 +338,61 @@ void MainFrameTest::entryPointsOpenPages()
     QCOMPARE(Tabs(frame).size(), 4);
     QVERIFY(Tabs(frame).last()->GetActiveView()->Url().empty());
     QCOMPARE(Tabs(frame).last()->windowTitle(), U("页面加载中..."));
+    frame->close();
+}
+
+void MainFrameTest::onlyTheActiveTabCanBeClosedByItsTab()
+{
+    CMainFrame* frame = Start();
+    QVERIFY(frame);
+    for (int i = 0; i < 2; ++i) {
+        FrameMessageEvent newPage(WM_NEW_PAGE);
+        QCoreApplication::sendEvent(frame, &newPage);
+    }
+    auto* tabs = frame->findChild<QTabBar*>("pageTabs");
+    QCOMPARE(tabs->count(), 3);
+    const auto closeButtons = [tabs] {
+        QList<bool> visible;
+        for (int i = 0; i < tabs->count(); ++i)
+            visible << (tabs->tabButton(i, QTabBar::RightSide) && tabs->tabButton(i, QTabBar::RightSide)->isVisible());
+        return visible;
+    };
+    QTRY_COMPARE(closeButtons(), QList<bool>({false, false, true}));
+    tabs->setCurrentIndex(0);
+    QTRY_COMPARE(closeButtons(), QList<bool>({true, false, false}));
+    // The front tab's button closes it; the next one in front gets the button.
+    QTest::mouseClick(tabs->tabButton(0, QTabBar::RightSide), Qt::LeftButton);
+    QTRY_COMPARE(tabs->count(), 2);
+    QTRY_COMPARE(closeButtons().count(true), 1);
+    QVERIFY(closeButtons()[tabs->currentIndex()]);
+    frame->close();
+}
+
+void MainFrameTest::statusBarShowsIdleTextAndLockKeys()
+{
+    CMainFrame* frame = Start();
+    QVERIFY(frame);
+    const auto indicators = [frame] {
+        return QStringList{frame->findChild<QLabel*>("capsLockIndicator")->text(),
+                           frame->findChild<QLabel*>("numLockIndicator")->text(),
+                           frame->findChild<QLabel*>("scrollLockIndicator")->text()};
+    };
+    const auto setLock = [](const char* indicator, bool on) { QVERIFY(SetLockIndicator(indicator, on)); };
+    for (const char* indicator : {"Caps Lock", "Num Lock", "Scroll Lock"})
+        setLock(indicator, false);
+
+    QVERIFY(frame->findChild<QLabel*>("idleMessage")->isVisible());
+    QCOMPARE(frame->findChild<QLabel*>("idleMessage")->text(), U("就绪"));
+    QTRY_COMPARE(indicators(), QStringList({"", "", ""}));
+    setLock("Caps Lock", true);
+    QTRY_COMPARE(indicators(), QStringList({"CAP", "", ""}));
+    setLock("Num Lock", true);
+    setLock("Scroll Lock", true);
+    QTRY_COMPARE(indicators(), QStringList({"CAP", "NUM", "SCRL"}));
+    setLock("Caps Lock", false);
+    QTRY_COMPARE(indicators(), QStringList({"", "NUM", "SCRL"}));
+    for (const char* indicator : {"Num Lock", "Scroll Lock"})
+        setLock(indicator, false);
     frame->close();
 }
 
