@@ -37,22 +37,29 @@ public:
         m_values[index] = value;
         m_meta[index] = static_cast<std::uint16_t>((m_meta[index] & 0xFF) | flags << 8);
     }
-    // Index of the cell at row and column, or kNone.
-    std::size_t Find(std::size_t row, std::size_t column) const
+    // The cells of a row: indices first up to last, and the column of the first.
+    struct Row {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        std::size_t firstColumn = 0;
+    };
+    Row RowCells(std::size_t row) const
     {
-        if (row + 1 >= m_rowStarts.size())
-            return kNone;
-        const std::size_t first = m_rowStarts[row];
-        const std::size_t last = m_rowStarts[row + 1];
-        if (first == last)
-            return kNone;
-        // Most rows have no gaps, so the column usually gives the place directly.
-        const std::size_t firstColumn = Column(first);
-        if (column >= firstColumn && column - firstColumn < last - first
-            && Column(first + column - firstColumn) == column)
-            return first + column - firstColumn;
-        return Search(first, last, column);
+        if (row + 1 >= m_rowStarts.size() || m_rowStarts[row] == m_rowStarts[row + 1])
+            return {};
+        return {m_rowStarts[row], m_rowStarts[row + 1], Column(m_rowStarts[row])};
     }
+    // Index of the cell at column in the row, or kNone.
+    std::size_t FindInRow(const Row& cells, std::size_t column) const
+    {
+        // Most rows have no gaps, so the column usually gives the place directly.
+        const std::size_t guess = cells.first + (column - cells.firstColumn);
+        if (column >= cells.firstColumn && guess < cells.last && Column(guess) == column)
+            return guess;
+        return cells.first == cells.last ? kNone : Search(cells.first, cells.last, column);
+    }
+    // Index of the cell at row and column, or kNone.
+    std::size_t Find(std::size_t row, std::size_t column) const { return FindInRow(RowCells(row), column); }
 
 private:
     void AppendElsewhere(std::uint16_t row, std::uint8_t column, std::uint8_t flags, std::uint32_t value);

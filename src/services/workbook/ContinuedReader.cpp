@@ -93,15 +93,6 @@ bool CContinuedReader::U32(std::uint32_t& value)
     return true;
 }
 
-const unsigned char* CContinuedReader::Contiguous(std::size_t count)
-{
-    if (count > m_size - m_pos)
-        return nullptr;
-    const unsigned char* at = m_data + m_pos;
-    m_pos += count;
-    return at;
-}
-
 bool CContinuedReader::Chars(std::size_t count, bool wide, std::u16string& out)
 {
     out.clear();

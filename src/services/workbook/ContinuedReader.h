@@ -24,7 +24,14 @@ public:
     // count characters, the first of them wide (2 bytes) or not, as UTF-16 units.
     bool Chars(std::size_t count, bool wide, std::u16string& out);
     // When the next count bytes lie in the current record, a pointer to them (consumed).
-    const unsigned char* Contiguous(std::size_t count);
+    const unsigned char* Contiguous(std::size_t count)
+    {
+        if (count > m_size - m_pos)
+            return nullptr;
+        const unsigned char* at = m_data + m_pos;
+        m_pos += count;
+        return at;
+    }
 
     // True when the current record is used up and the next record is not a CONTINUE
     // (that record is left for the caller).

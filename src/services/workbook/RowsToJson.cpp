@@ -80,8 +80,9 @@ bool RowsToJson(std::ostream& stream, const CSheet* sheet, std::size_t first, st
             writer.Object(beyondCells, {&rowNumber, 1});
             continue;
         }
+        const CSheet::CRow cells = sheet->Row(row);
         for (std::size_t i = 0; i < members.size(); ++i)
-            values[i] = members[i].column ? CellValueText(sheet->CellAt(row, *members[i].column), buffers[i])
+            values[i] = members[i].column ? CellValueText(cells.CellAt(*members[i].column), buffers[i])
                                           : RowNumberText(row, buffers[i]);
         writer.Object(layout, values);
     }

@@ -20,8 +20,13 @@ bool ReadString(CContinuedReader& in, CTextTable& table, std::u16string& scratch
     std::uint8_t flags = 0;
     std::uint16_t runs = 0;
     std::uint32_t extended = 0;
-    if (!in.U16(count) || !in.U8(flags))
+    // The count and flags, read in one go when they lie in the current record, as they mostly do.
+    if (const unsigned char* header = in.Contiguous(3)) {
+        count = LittleEndian::U16(header);
+        flags = header[2];
+    } else if (!in.U16(count) || !in.U8(flags)) {
         return false;
+    }
     if ((flags & kRich) && !in.U16(runs))
         return false;
     if ((flags & kExtended) && !in.U32(extended))

@@ -39,6 +39,25 @@ public:
         return index == CCellStore::kNone ? CCell{} : Expand(index);
     }
 
+    // The cells of one row below kMaxRows, for readers of many of them.
+    class CRow {
+    public:
+        // The cell at column (below kMaxColumns), of kind None where there is no value.
+        CCell CellAt(std::size_t column) const
+        {
+            const std::size_t index = m_sheet.m_cells.FindInRow(m_cells, column);
+            return index == CCellStore::kNone ? CCell{} : m_sheet.Expand(index);
+        }
+
+    private:
+        friend class CSheet;
+        CRow(const CSheet& sheet, std::size_t row) : m_sheet(sheet), m_cells(sheet.m_cells.RowCells(row)) {}
+
+        const CSheet& m_sheet;
+        CCellStore::Row m_cells;
+    };
+    CRow Row(std::size_t row) const { return {*this, row}; }
+
 private:
     friend class CSheetReader;
 
