@@ -3,10 +3,11 @@
 second, processor time and peak memory for each, and the ratios between them.
 
 Usage: run_bench.py WORKBOOK_BENCH [--rows N] [--runs N] [--chunk N] [--workbook FILE]
-Each reader runs in a process of its own, in turns, --runs times; the fastest run counts.
+Each reader runs in a process of its own, in turns, --runs times; medians are shown.
 """
 import argparse
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -47,44 +48,39 @@ def main():
             ("FreeXL: read", [args.bench, "freexl", workbook]),
             ("xlrd: read", [PYTHON, os.path.join(HERE, "xlrd_read.py"), workbook]),
         ]
-        best = {}
+        runs = {name: [] for name, _ in readers}
         for _ in range(args.runs):
             for name, command in readers:
-                result = measure(command)
-                kept = best.get(name)
-                if kept is None or result["seconds"] < kept["seconds"]:
-                    if kept:
-                        result["peak_kb"] = max(result["peak_kb"], kept["peak_kb"])
-                    best[name] = result
-                else:
-                    kept["peak_kb"] = max(kept["peak_kb"], result["peak_kb"])
-                    kept["cpu"] = min(kept["cpu"], result["cpu"])
+                runs[name].append(measure(command))
+        median = {name: {key: statistics.median(run[key] for run in results) for key in results[0]}
+                for name, results in runs.items()}
 
-    rows = {result["rows"] for result in best.values()}
+    rows = {result["rows"] for result in median.values()}
     if len(rows) != 1:
         sys.exit("the readers disagree on the number of rows: %s" % rows)
     rows = rows.pop()
     print()
+    print("%d runs, medians" % args.runs)
     print("%-36s %14s %10s %10s %10s" % ("reader", "rows/s", "wall s", "cpu s", "peak MB"))
     for name, _ in readers:
-        r = best[name]
+        r = median[name]
         print("%-36s %14.0f %10.4f %10.4f %10.1f" % (name, rows / r["seconds"], r["seconds"], r["cpu"],
                                                     r["peak_kb"] / 1024))
 
-    freexl = best["FreeXL: read"]
-    xlrd = best["xlrd: read"]
+    freexl = median["FreeXL: read"]
+    xlrd = median["xlrd: read"]
     print()
     print("speed against FreeXL reading the same cells (wall time, processor time):")
     for name, _ in readers[:3]:
-        r = best[name]
+        r = median[name]
         print("  %-36s %6.2fx %6.2fx" % (name, freexl["seconds"] / r["seconds"], freexl["cpu"] / r["cpu"]))
     print("speed against xlrd:")
     for name, _ in readers[:3]:
-        r = best[name]
+        r = median[name]
         print("  %-36s %6.2fx %6.2fx" % (name, xlrd["seconds"] / r["seconds"], xlrd["cpu"] / r["cpu"]))
     print("peak memory, reading alone: ours %.1f MB, FreeXL %.1f MB (ours / FreeXL = %.2f)" % (
-        best["ours: read"]["peak_kb"] / 1024, freexl["peak_kb"] / 1024,
-        best["ours: read"]["peak_kb"] / freexl["peak_kb"]))
+        median["ours: read"]["peak_kb"] / 1024, freexl["peak_kb"] / 1024,
+        median["ours: read"]["peak_kb"] / freexl["peak_kb"]))
 
 
 if __name__ == "__main__":
