@@ -58,13 +58,13 @@ bool CSheetReader::Fail(const char* reason)
     return false;
 }
 
-void CSheetReader::Extend(std::size_t row, std::size_t column)
+inline void CSheetReader::Extend(std::size_t row, std::size_t column)
 {
     m_usedRows = std::max(m_usedRows, row + 1);
     m_usedColumns = std::max(m_usedColumns, column + 1);
 }
 
-void CSheetReader::Add(std::uint16_t row, std::size_t column, std::uint8_t flags, std::uint32_t value)
+inline void CSheetReader::Add(std::uint16_t row, std::size_t column, std::uint8_t flags, std::uint32_t value)
 {
     Extend(row, column);
     m_sheet.m_cells.Append(row, static_cast<std::uint8_t>(column), flags, value);
