@@ -1,10 +1,12 @@
 #include "libs/Net.h"
 
+#include "libs/TransferCancel.h"
 #include "platform/ReplacingFile.h"
 
 #include <curl/curl.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -17,11 +19,18 @@ std::once_flag g_curlReady;
 
 constexpr long kMaxRedirects = 5;
 constexpr long kFirstErrorStatus = 400;
+// How long a transfer waits for the network before it looks again; a cancel wakes it sooner.
+constexpr int kPollMs = 1000;
 
 struct CurlCleanup {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
 using CurlHandle = std::unique_ptr<CURL, CurlCleanup>;
+
+struct MultiCleanup {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+using MultiHandle = std::unique_ptr<CURLM, MultiCleanup>;
 
 struct HeaderListCleanup {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -35,10 +44,11 @@ long ResponseStatus(CURL* curl)
     return status;
 }
 
-// Settings every request shares: bounded waits so that a dead or silent server never
-// hangs the caller, no signals (requests run on worker threads), plain web addresses
-// only, whether given or reached by a redirect.
-CurlHandle NewRequest(const char* url)
+// Settings every request shares: bounded waits so that a dead, silent or trickling server
+// never hangs the caller, no body beyond the limit where the server announces its length,
+// no signals (requests run on worker threads), plain web addresses only, whether given or
+// reached by a redirect.
+CurlHandle NewRequest(const char* url, const TransferLimits& limits)
 {
     std::call_once(g_curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     CurlHandle curl(curl_easy_init());
@@ -50,6 +60,8 @@ CurlHandle NewRequest(const char* url)
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, g_connectSeconds.load());
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, g_stallSeconds.load());
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, limits.deadlineSeconds);
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -71,21 +83,33 @@ HeaderList SetFormBody(CURL* curl, const std::string& body)
     return headers;
 }
 
-size_t AppendToText(char* data, size_t size, size_t count, void* text)
-{
-    try {
-        static_cast<std::string*>(text)->append(data, size * count);
-    } catch (...) {
-        return 0;
+// Keeps a reply as it arrives and refuses it at the first byte past the limit, whatever
+// length the server announced.
+struct ReplySink {
+    std::string text;
+    std::int64_t maxBytes;
+
+    static size_t Write(char* data, size_t size, size_t count, void* self)
+    {
+        auto* sink = static_cast<ReplySink*>(self);
+        const size_t bytes = size * count;
+        if (bytes > static_cast<std::uint64_t>(sink->maxBytes) - sink->text.size())
+            return 0;
+        try {
+            sink->text.append(data, bytes);
+        } catch (...) {
+            return 0;
+        }
+        return bytes;
     }
-    return size * count;
-}
+};
 
 // Receives the body of a download: into the file beside the target, reporting progress
 // as bytes arrive. An error page is refused at its first byte.
 struct DownloadSink {
     CURL* curl;
     CReplacingFile* file;
+    std::int64_t maxBytes;
     DownloadProgressFunc progress;
     void* context;
     curl_off_t received = 0;
@@ -107,13 +131,41 @@ struct DownloadSink {
     {
         auto* sink = static_cast<DownloadSink*>(self);
         const size_t bytes = size * count;
-        if (ResponseStatus(sink->curl) >= kFirstErrorStatus || !sink->file->Write(data, bytes))
+        if (ResponseStatus(sink->curl) >= kFirstErrorStatus
+            || bytes > static_cast<std::uint64_t>(sink->maxBytes - sink->received) || !sink->file->Write(data, bytes))
             return 0;
         sink->received += static_cast<curl_off_t>(bytes);
         sink->Report(sink->ExpectedTotal());
         return bytes;
     }
 };
+
+// Runs the transfer to its end, or until cancel is set: checked before it starts and
+// whenever the transfer wakes, which Cancel makes it do at once.
+CURLcode Perform(CURL* curl, CTransferCancel* cancel)
+{
+    MultiHandle multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    if (cancel)
+        cancel->Attach(multi.get());
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    int running = 1;
+    while (running && !(cancel && cancel->IsCancelled())) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK
+            || (running && curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr) != CURLM_OK))
+            break;
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+        if (message->msg == CURLMSG_DONE && !(cancel && cancel->IsCancelled()))
+            result = message->data.result;
+    }
+    if (cancel)
+        cancel->Detach();
+    curl_multi_remove_handle(multi.get(), curl);
+    return result;
+}
 
 bool Succeeded(CURL* curl, CURLcode result)
 {
@@ -134,6 +186,10 @@ void CNet::AddParam(const char* name, const char* value)
     m_params.emplace_back(name ? name : "", value ? value : "");
 }
 
+void CNet::SetLimits(const TransferLimits& limits) { m_limits = limits; }
+
+void CNet::SetCancel(CTransferCancel* cancel) { m_cancel = cancel; }
+
 unsigned int CNet::DoPost(const char* url, char** response, const char*, bool, bool)
 {
     if (!response)
@@ -141,20 +197,20 @@ unsigned int CNet::DoPost(const char* url, char** response, const char*, bool, b
     *response = nullptr;
     if (!url)
         return 0;
-    CurlHandle curl = NewRequest(url);
+    CurlHandle curl = NewRequest(url, m_limits);
     if (!curl)
         return 0;
     const std::string body = FormBody();
     const HeaderList headers = SetFormBody(curl.get(), body);
-    std::string reply;
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, AppendToText);
+    ReplySink reply{{}, m_limits.maxBytes};
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &ReplySink::Write);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply);
-    if (!Succeeded(curl.get(), curl_easy_perform(curl.get())))
+    if (!Succeeded(curl.get(), Perform(curl.get(), m_cancel)))
         return 0;
-    *response = new (std::nothrow) char[reply.size() + 1];
+    *response = new (std::nothrow) char[reply.text.size() + 1];
     if (!*response)
         return 0;
-    std::memcpy(*response, reply.c_str(), reply.size() + 1);
+    std::memcpy(*response, reply.text.c_str(), reply.text.size() + 1);
     return static_cast<unsigned int>(ResponseStatus(curl.get()));
 }
 
@@ -201,7 +257,7 @@ bool CNet::Download(const char* url, const char* targetPath, bool post, Download
 {
     if (!url || !targetPath || !*targetPath)
         return false;
-    CurlHandle curl = NewRequest(url);
+    CurlHandle curl = NewRequest(url, m_limits);
     if (!curl)
         return false;
     CReplacingFile file(targetPath);
@@ -211,10 +267,10 @@ bool CNet::Download(const char* url, const char* targetPath, bool post, Download
     HeaderList headers;
     if (post)
         headers = SetFormBody(curl.get(), body);
-    DownloadSink sink{curl.get(), &file, progress, context};
+    DownloadSink sink{curl.get(), &file, m_limits.maxBytes, progress, context};
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &DownloadSink::Write);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
-    if (!Succeeded(curl.get(), curl_easy_perform(curl.get())))
+    if (!Succeeded(curl.get(), Perform(curl.get(), m_cancel)))
         return false;
     // Without a length from the server the total is known only now.
     if (sink.ExpectedTotal() != sink.received)

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "libs/TransferLimits.h"
+
 #include <string>
 #include <utility>
 #include <vector>
+
+class CTransferCancel;
 
 // Progress of a download: context, expected total and bytes received so far (doubles,
 // as libcurl reports them). Returns 0.
@@ -21,23 +25,30 @@ public:
     // percent-encode themselves.
     void AddParam(const char* name, const char* value);
 
+    // Limits for the requests that follow; until set, those of a reply (Transfer::kReply).
+    void SetLimits(const TransferLimits& limits);
+    // Lets cancel end the requests that follow, from any thread; null for none.
+    void SetCancel(CTransferCancel* cancel);
+
     // Posts the fields added so far as application/x-www-form-urlencoded, "name=value"
     // joined by "&" in the order added. Nonzero with *response set on success (the body,
     // NUL-terminated, to be freed with ReleaseResponse); 0 and *response null when the
-    // server cannot be reached, times out or answers with an HTTP error status.
+    // server cannot be reached, times out, answers with an HTTP error status, sends more
+    // than the limit allows or the request is cancelled.
     // The third argument and the two flags are unused; every caller passes null and false.
     unsigned int DoPost(const char* url, char** response, const char* unused = nullptr,
                         bool unusedFlag1 = false, bool unusedFlag2 = false);
     void ReleaseResponse(char** response);
 
     // Stores the body of url as targetPath, replacing any file there. On any failure
-    // (no connection, HTTP error status, cut-off transfer) nothing is left at targetPath.
+    // (no connection, HTTP error status, cut-off transfer, a body past the limit, a full
+    // disk, cancelling) targetPath stays as it was.
     bool DownloadFile_Get(const char* url, const char* targetPath, DownloadProgressFunc progress, void* context);
     // The same by POST, sending the fields added so far.
     bool DownloadFile_Post(const char* url, const char* targetPath, DownloadProgressFunc progress, void* context);
 
-    // Limits applied to every request: seconds to connect, and seconds without a single
-    // byte received before the transfer is abandoned.
+    // Limits applied to every request besides its own: seconds to connect, and seconds
+    // without a single byte received before the transfer is abandoned.
     static void SetTimeouts(long connectSeconds, long stallSeconds);
 
 private:
@@ -45,4 +56,6 @@ private:
     bool Download(const char* url, const char* targetPath, bool post, DownloadProgressFunc progress, void* context);
 
     std::vector<std::pair<std::string, std::string>> m_params;
+    TransferLimits m_limits = Transfer::kReply;
+    CTransferCancel* m_cancel = nullptr;
 };

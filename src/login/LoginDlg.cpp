@@ -165,6 +165,7 @@ void CLoginDlg::LoadBackground(const std::string& address)
         if (name.empty() || name == ".")
             return;
         CNet net;
+        net.SetLimits(Transfer::kPicture);
         net.DownloadFile_Post(address.c_str(), path.c_str(), nullptr, nullptr);
     }
     QPixmap picture;

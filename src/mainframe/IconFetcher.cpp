@@ -58,6 +58,7 @@ void CIconFetcher::Run(std::size_t index)
     const Job& job = m_jobs[index];
     for (const std::string& address : job.addresses) {
         CNet net;
+        net.SetLimits(Transfer::kIcon);
         if (net.DownloadFile_Get(address.c_str(), job.path.c_str(), nullptr, nullptr))
             return;
     }

@@ -56,7 +56,7 @@ CServerExchange::Result NotConfigured(std::string error)
 
 } // namespace
 
-CServerExchange::Result CServerExchange::RequestVersion()
+CServerExchange::Result CServerExchange::RequestVersion(CTransferCancel* cancel)
 {
     std::string error;
     const std::optional<CScrambler> scrambler = LoadScrambler(error);
@@ -66,7 +66,7 @@ CServerExchange::Result CServerExchange::RequestVersion()
     return Post("global.version", {
         {"devid", ScrambledField(*scrambler, DeviceId::Get())},
         {"cbsvers", config->GetLocalVersion()},
-    });
+    }, cancel);
 }
 
 CServerExchange::Result CServerExchange::Login(const std::string& account, const std::string& password)
@@ -92,9 +92,10 @@ CServerExchange::Result CServerExchange::KeepAlive()
     });
 }
 
-CServerExchange::Result CServerExchange::Post(const char* function, const Fields& fields)
+CServerExchange::Result CServerExchange::Post(const char* function, const Fields& fields, CTransferCancel* cancel)
 {
     CNet net;
+    net.SetCancel(cancel);
     net.AddParam("style", "json");
     net.AddParam("func", function);
     for (const auto& [name, value] : fields)

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+class CTransferCancel;
+
 // One call of the server interface: "style", "func" and the function's own fields posted
 // as a form to the interface address, the UTF-8 reply handed back in the ANSI code page.
 // Synchronous; each call owns its connection, so calls may run on several threads at once.
@@ -22,8 +24,9 @@ public:
         bool Succeeded() const { return status == Status::Ok; }
     };
 
-    // "global.version": device identity and client version.
-    static Result RequestVersion();
+    // "global.version": device identity and client version. cancel, when given, may end
+    // the request from another thread.
+    static Result RequestVersion(CTransferCancel* cancel = nullptr);
     // "user.login": stored session id (empty at a first login), device identity, client
     // version, account (ANSI) and password (ANSI).
     static Result Login(const std::string& account, const std::string& password);
@@ -33,5 +36,5 @@ public:
 private:
     using Fields = std::vector<std::pair<std::string, std::string>>;
 
-    static Result Post(const char* function, const Fields& fields);
+    static Result Post(const char* function, const Fields& fields, CTransferCancel* cancel = nullptr);
 };

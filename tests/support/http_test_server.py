@@ -10,6 +10,10 @@ Routes (GET and POST):
   /cutoff        announces 100000 bytes, sends 1000, closes the connection
   /silent        reads the request and never answers
   /large?size=N  N bytes, byte i being i % 251, sent in pieces
+  /unannounced?size=N  the same N bytes without a length, ended by closing the connection
+  /endless       bytes without a length and without end, until the client goes
+  /trickle       announces 100000 bytes and sends four a second, never stalling, for two
+                 minutes or until the client goes
   /redirect?to=P 302 to the path P
   /files/NAME    the file NAME of the folder given as the first argument, as an HTML page
 """
@@ -18,11 +22,13 @@ import os
 import select
 import sys
 import threading
+import time
 import urllib.parse
 
 LIFETIME = 600
 FILES_FOLDER = sys.argv[1] if len(sys.argv) > 1 else None
 SILENT_LIMIT = 120
+TRICKLE_RATE = 4
 PIECE = 64 * 1024
 PATTERN = bytes(range(251))
 
@@ -55,6 +61,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             "/cutoff": self.cut_off,
             "/silent": self.stay_silent,
             "/large": lambda: self.send_large(int(query.get("size", ["0"])[0])),
+            "/unannounced": lambda: self.send_unannounced(int(query.get("size", ["0"])[0])),
+            "/endless": self.send_endless,
+            "/trickle": self.trickle,
             "/redirect": lambda: self.redirect(query.get("to", ["/"])[0]),
         }
         if url.path.startswith("/files/") and FILES_FOLDER:
@@ -101,6 +110,39 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         for start in range(0, size, PIECE):
             self.wfile.write(pattern_bytes(start, min(PIECE, size - start)))
+
+    def send_unannounced(self, size):
+        self.send_response(200)
+        self.send_header("Connection", "close")
+        self.end_headers()
+        for start in range(0, size, PIECE):
+            self.wfile.write(pattern_bytes(start, min(PIECE, size - start)))
+        self.close_connection = True
+
+    def send_endless(self):
+        self.send_response(200)
+        self.send_header("Connection", "close")
+        self.end_headers()
+        piece = pattern_bytes(0, PIECE)
+        try:
+            while True:
+                self.wfile.write(piece)
+        except OSError:
+            pass
+        self.close_connection = True
+
+    def trickle(self):
+        self.send_response(200)
+        self.send_header("Content-Length", "100000")
+        self.end_headers()
+        try:
+            for start in range(SILENT_LIMIT * TRICKLE_RATE):
+                self.wfile.write(pattern_bytes(start, 1))
+                self.wfile.flush()
+                time.sleep(1 / TRICKLE_RATE)
+        except OSError:
+            pass
+        self.close_connection = True
 
     def redirect(self, target):
         self.send_response(302)

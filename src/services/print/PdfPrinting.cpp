@@ -34,6 +34,7 @@ PrintOutcome ProcessPrintJob(const PrintJob& job, const AskForPrinterFunction& a
     const RemovedAtEnd downloadGoes(path);
 
     CNet net;
+    net.SetLimits(Transfer::kPdf);
     net.DownloadFile_Post(job.url, path.c_str(), nullptr, nullptr);
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error || size == 0)

@@ -1,4 +1,5 @@
 #include "libs/Net.h"
+#include "libs/TransferCancel.h"
 
 #include "HttpTestServer.h"
 #include "TestFolder.h"
@@ -10,7 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -147,12 +150,16 @@ protected:
         CNet::SetTimeouts(kConnectSeconds, 1);
     }
 
+    // A trickling server is never silent long enough to count as stalled; only the
+    // overall deadline ends it.
+    static constexpr TransferLimits kLimits{Transfer::kReply.maxBytes, 2};
     static constexpr long kConnectSeconds = 5;
 };
 
 TEST_P(NetFailure, PostFailsWithoutReplyInBoundedTime)
 {
     CNet net;
+    net.SetLimits(kLimits);
     net.AddParam("fn", "user.active");
     char* reply = reinterpret_cast<char*>(&net);
     const Clock::time_point start = Clock::now();
@@ -171,6 +178,7 @@ TEST_P(NetFailure, DownloadLeavesNoFileAndKeepsAnOldOne)
                 TestFolder::Write(m_target, "the document printed before");
             Progress progress;
             CNet net;
+            net.SetLimits(kLimits);
             const Clock::time_point start = Clock::now();
             const bool done = post ? net.DownloadFile_Post(url.c_str(), m_target.c_str(), Progress::Record, &progress)
                                    : net.DownloadFile_Get(url.c_str(), m_target.c_str(), Progress::Record, &progress);
@@ -190,10 +198,117 @@ INSTANTIATE_TEST_SUITE_P(Servers, NetFailure,
         FailureCase{"NotFound", "/status/404", std::chrono::seconds(5)},
         FailureCase{"CutOff", "/cutoff", std::chrono::seconds(5)},
         FailureCase{"Silent", "/silent", std::chrono::seconds(20)},
+        FailureCase{"Trickling", "/trickle", std::chrono::seconds(20)},
+        // Past any limit: refused while it arrives, since it could never be kept whole.
+        FailureCase{"Endless", "/endless", std::chrono::seconds(20)},
         // Well before the connect time-out: a refusal is not waited out.
         FailureCase{"Refused", "refused", std::chrono::seconds(2)},
         FailureCase{"LocalFile", "file:///etc/hostname", std::chrono::seconds(5)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct LimitCase {
+    const char* name;
+    std::string path;
+    bool kept;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// A body is kept up to its limit and refused past it by a single byte, whether the server
+// announces its length or not.
+class NetLimit : public NetTest, public ::testing::WithParamInterface<LimitCase> {
+protected:
+    static constexpr std::int64_t kLimit = 300000;
+    static constexpr TransferLimits kLimits{kLimit, 30};
+};
+
+TEST_P(NetLimit, ReplyIsRefusedPastItsLimit)
+{
+    CNet net;
+    net.SetLimits(kLimits);
+    char* reply = nullptr;
+    const unsigned int posted = net.DoPost(Url(GetParam().path).c_str(), &reply);
+    EXPECT_EQ(posted != 0, GetParam().kept);
+    EXPECT_EQ(reply != nullptr, GetParam().kept);
+    net.ReleaseResponse(&reply);
+}
+
+TEST_P(NetLimit, DownloadPastItsLimitLeavesTheOldFile)
+{
+    TestFolder::Write(m_target, "the document printed before");
+    CNet net;
+    net.SetLimits(kLimits);
+    EXPECT_EQ(net.DownloadFile_Post(Url(GetParam().path).c_str(), m_target.c_str(), nullptr, nullptr), GetParam().kept);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"document.pdf"});
+    if (!GetParam().kept)
+        EXPECT_EQ(TestFolder::Read(m_target), "the document printed before");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NetLimit,
+    ::testing::Values(
+        LimitCase{"AnnouncedBelow", "/large?size=299999", true},
+        LimitCase{"AnnouncedAtTheLimit", "/large?size=300000", true},
+        LimitCase{"AnnouncedPast", "/large?size=300001", false},
+        LimitCase{"UnannouncedAtTheLimit", "/unannounced?size=300000", true},
+        LimitCase{"UnannouncedPast", "/unannounced?size=300001", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NetTest, ReplyLimitIsEightMebibytes)
+{
+    for (const std::int64_t size : {Transfer::kReply.maxBytes, Transfer::kReply.maxBytes + 1}) {
+        CNet net;
+        char* reply = nullptr;
+        EXPECT_EQ(net.DoPost(Url("/unannounced?size=" + std::to_string(size)).c_str(), &reply) != 0,
+                  size == Transfer::kReply.maxBytes);
+        net.ReleaseResponse(&reply);
+    }
+}
+
+// Cancelling from another thread ends a transfer that waits on a trickling server at
+// once, and refuses one that has not started yet without reaching the server.
+TEST_F(NetTest, CancelEndsTransfers)
+{
+    for (const bool post : {false, true}) {
+        SCOPED_TRACE(post ? "POST" : "GET");
+        TestFolder::Write(m_target, "the document printed before");
+        CTransferCancel cancel;
+        std::atomic<int> reports{0};
+        const DownloadProgressFunc count = [](void* reported, double, double) {
+            ++*static_cast<std::atomic<int>*>(reported);
+            return 0;
+        };
+        bool done = true;
+        std::thread transfer([&] {
+            CNet net;
+            net.SetCancel(&cancel);
+            done = post ? net.DownloadFile_Post(Url("/trickle").c_str(), m_target.c_str(), count, &reports)
+                        : net.DownloadFile_Get(Url("/trickle").c_str(), m_target.c_str(), count, &reports);
+        });
+        // The first byte has arrived: the transfer is under way, for two minutes if let be.
+        const Clock::time_point start = Clock::now();
+        while (reports == 0 && Clock::now() - start < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_GT(reports, 0);
+        const Clock::time_point cancelled = Clock::now();
+        cancel.Cancel();
+        transfer.join();
+        EXPECT_LT(Clock::now() - cancelled, std::chrono::seconds(5));
+        EXPECT_FALSE(done);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"document.pdf"});
+        EXPECT_EQ(TestFolder::Read(m_target), "the document printed before");
+
+        CNet again;
+        again.SetCancel(&cancel);
+        char* reply = nullptr;
+        EXPECT_EQ(again.DoPost(Url("/echo").c_str(), &reply), 0u);
+        EXPECT_EQ(reply, nullptr);
+        EXPECT_FALSE(again.DownloadFile_Get(Url("/large?size=10").c_str(), m_target.c_str(), nullptr, nullptr));
+        EXPECT_EQ(TestFolder::Read(m_target), "the document printed before");
+    }
+}
 
 TEST_F(NetTest, DownloadReportsProgressUpToTheTotal)
 {
