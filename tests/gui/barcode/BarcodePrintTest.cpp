@@ -20,6 +20,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -106,8 +107,9 @@ private slots:
         const QString pdf = PrintAndWait(text);
         QVERIFY(!pdf.isEmpty());
         QCOMPARE(PrintedPages::PageCount(pdf), 1);
-        // cups-pdf names the file after the document.
-        QVERIFY(QFileInfo(pdf).fileName().endsWith("-" + QApplication::applicationDisplayName() + ".pdf"));
+        // cups-pdf names the file after the job and the document (and may add bytes of its own).
+        QVERIFY(QFileInfo(pdf).fileName().contains(
+            QRegularExpression("^job_\\d+-" + QRegularExpression::escape(QApplication::applicationDisplayName()))));
         const QImage page = m_pages->Render(pdf, kScanDpi);
         QCOMPARE(m_pages->Decode(page), QStringList{text});
         // The whole symbol is on the page: it ends before the printable area does.
