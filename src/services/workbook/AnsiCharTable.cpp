@@ -10,13 +10,18 @@ bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
 } // namespace
 
+std::uint16_t CAnsiCharTable::Bytes(char16_t unit) const
+{
+    if (unit < 0x80)
+        return unit;
+    return m_bytes.empty() ? 0 : m_bytes[unit];
+}
+
 std::optional<std::size_t> CAnsiCharTable::ConvertedLength(std::u16string_view text) const
 {
-    if (m_bytes.empty())
-        return std::nullopt;
     std::size_t length = 0;
     for (const char16_t unit : text) {
-        const std::uint16_t bytes = m_bytes[unit];
+        const std::uint16_t bytes = Bytes(unit);
         if (bytes == 0)
             return std::nullopt;
         length += bytes > 0xFF ? 2 : 1;
@@ -24,14 +29,32 @@ std::optional<std::size_t> CAnsiCharTable::ConvertedLength(std::u16string_view t
     return length;
 }
 
+char* CAnsiCharTable::Put(std::uint16_t bytes, char* out)
+{
+    if (bytes > 0xFF)
+        *out++ = static_cast<char>(bytes >> 8);
+    *out++ = static_cast<char>(bytes & 0xFF);
+    return out;
+}
+
 void CAnsiCharTable::Convert(std::u16string_view text, char* out) const
 {
-    for (const char16_t unit : text) {
-        const std::uint16_t bytes = m_bytes[unit];
-        if (bytes > 0xFF)
-            *out++ = static_cast<char>(bytes >> 8);
-        *out++ = static_cast<char>(bytes & 0xFF);
+    for (const char16_t unit : text)
+        out = Put(Bytes(unit), out);
+}
+
+bool CAnsiCharTable::ConvertUtf16Le(const unsigned char* bytes, std::size_t count, std::string& out) const
+{
+    out.resize(2 * count);
+    char* at = out.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint16_t converted = Bytes(static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8));
+        if (converted == 0)
+            return false;
+        at = Put(converted, at);
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
+    return true;
 }
 
 void CAnsiCharTable::Learn(std::u16string_view text, std::string_view ansi)

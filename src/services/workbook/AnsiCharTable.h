@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,7 +11,8 @@
 // module's conversions of whole texts. The code page converts character by character, one
 // or two bytes for each, so a text whose characters are all known is converted here
 // without a call, as most texts of a workbook are: the same few thousand characters come
-// back again and again.
+// back again and again. ASCII units (below 0x80) are known from the start: the code page
+// keeps them as the single bytes they are.
 class CAnsiCharTable {
 public:
     // The length of text converted, or nothing when it has a unit not learnt yet. Zero
@@ -18,11 +20,19 @@ public:
     std::optional<std::size_t> ConvertedLength(std::u16string_view text) const;
     // Writes text converted at out, which has room for ConvertedLength(text) bytes.
     void Convert(std::u16string_view text, char* out) const;
+    // Converts count UTF-16LE units at bytes into out; false, with out left undefined,
+    // when one of them is not known.
+    bool ConvertUtf16Le(const unsigned char* bytes, std::size_t count, std::string& out) const;
     // Learns the units of text from ansi, its conversion; learns nothing from a text with
     // zero units or surrogates, or whose conversion does not pair up with its units.
     void Learn(std::u16string_view text, std::string_view ansi);
 
 private:
-    // For each unit: 0 when not learnt, a single byte, or lead byte << 8 | trail byte.
+    // The bytes of unit: 0 when not known (a zero unit never is), a single byte, or lead
+    // byte << 8 | trail byte.
+    std::uint16_t Bytes(char16_t unit) const;
+    static char* Put(std::uint16_t bytes, char* out);
+
+    // For each unit from 0x80 up: as Bytes gives it, once learnt.
     std::vector<std::uint16_t> m_bytes;
 };

@@ -88,6 +88,11 @@ std::uint32_t CTextTable::AddLatin1(const unsigned char* chars, std::size_t coun
 
 std::uint32_t CTextTable::AddUtf16Le(const unsigned char* bytes, std::size_t count)
 {
+    if (m_chars.ConvertUtf16Le(bytes, count, m_converted)) {
+        const std::uint32_t index = NewEntry(true);
+        Place(index, m_converted);
+        return index;
+    }
     m_units.resize(count);
     for (std::size_t i = 0; i < count; ++i)
         m_units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);

@@ -71,5 +71,6 @@ private:
     std::u16string m_batch;
     std::vector<std::uint32_t> m_batchEntries;
     std::u16string m_units;
+    std::string m_converted;
     bool m_ok = true;
 };

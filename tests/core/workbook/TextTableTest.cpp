@@ -30,6 +30,25 @@ std::string Converted(const CAnsiCharTable& table, std::u16string_view text)
     return out;
 }
 
+std::string LittleEndian(std::u16string_view text)
+{
+    std::string bytes;
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// The conversion from UTF-16LE bytes, or "(unknown)".
+std::string ConvertedFromBytes(const CAnsiCharTable& table, std::u16string_view text)
+{
+    const std::string bytes = LittleEndian(text);
+    std::string out;
+    return table.ConvertUtf16Le(reinterpret_cast<const unsigned char*>(bytes.data()), text.size(), out) ? out
+                                                                                                       : "(unknown)";
+}
+
 TEST(AnsiCharTable, LearnsEveryCharacterAsTheCodePageConvertsItAlone)
 {
     const std::u16string all = EveryCharacter();
@@ -53,6 +72,7 @@ TEST(AnsiCharTable, ConvertsTextsOfKnownCharactersAsTheCodePageDoes)
         for (std::size_t length = random() % 40; text.size() < length;)
             text += all[random() % all.size()];
         ASSERT_EQ(Converted(table, text), CodePage::Utf16ToAnsi(text));
+        ASSERT_EQ(ConvertedFromBytes(table, text), CodePage::Utf16ToAnsi(text));
     }
 }
 
@@ -68,24 +88,30 @@ TEST_P(AnsiCharTableUnlearnt, LeavesTheTextToTheCodePage)
 {
     CAnsiCharTable table;
     table.Learn(GetParam().text, GetParam().ansi);
-    EXPECT_FALSE(table.ConvertedLength(u"a"));
+    EXPECT_FALSE(table.ConvertedLength(u"上"));
     EXPECT_FALSE(table.ConvertedLength(GetParam().text));
+    EXPECT_EQ(ConvertedFromBytes(table, GetParam().text), "(unknown)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, AnsiCharTableUnlearnt,
-    ::testing::Values(UnlearntCase{"ZeroUnit", std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
-                      UnlearntCase{"SurrogatePair", u"a\U0001F600", "a?"},
-                      UnlearntCase{"LoneSurrogate", u"a\xD800", "a?"},
-                      UnlearntCase{"ConversionTooShort", u"ab", "a"},
-                      UnlearntCase{"ConversionTooLong", u"ab", "abc"},
+    ::testing::Values(UnlearntCase{"ZeroUnit", std::u16string(u"上\0b", 3), std::string("\xC9\xCF\0b", 4)},
+                      UnlearntCase{"SurrogatePair", u"上\U0001F600", "\xC9\xCF?"},
+                      UnlearntCase{"LoneSurrogate", u"上\xD800", "\xC9\xCF?"},
+                      UnlearntCase{"ConversionTooShort", u"上海", "\xC9\xCF"},
+                      UnlearntCase{"ConversionTooLong", u"上海", "\xC9\xCF\xBA\xA3x"},
                       UnlearntCase{"ConversionEndsInsideACharacter", u"a上", "a\xC9"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AnsiCharTable, KnowsNothingBeforeLearning)
+TEST(AnsiCharTable, KnowsOnlyAsciiBeforeLearning)
 {
     const CAnsiCharTable table;
-    EXPECT_FALSE(table.ConvertedLength(u"a"));
-    EXPECT_EQ(table.ConvertedLength(u""), std::nullopt);
+    EXPECT_EQ(table.ConvertedLength(u"ab 1~"), 5u);
+    EXPECT_EQ(Converted(table, u"ab 1~"), "ab 1~");
+    EXPECT_EQ(ConvertedFromBytes(table, u"ab 1~"), "ab 1~");
+    EXPECT_EQ(table.ConvertedLength(u""), 0u);
+    EXPECT_FALSE(table.ConvertedLength(u"a上"));
+    EXPECT_FALSE(table.ConvertedLength(std::u16string(u"a\0", 2)));
+    EXPECT_EQ(ConvertedFromBytes(table, u"é"), "(unknown)");
 }
 
 // Texts whose characters come back, among new ones, one in five wide and some in 8-bit
