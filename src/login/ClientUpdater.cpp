@@ -1,6 +1,5 @@
 #include "login/ClientUpdater.h"
 
-#include "app/VelmoApp.h"
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/AnsiText.h"
@@ -107,7 +106,7 @@ void CClientUpdater::RunUpdate(CLoginDlg* dialog)
 {
     // Held until the thread ends, so that a client started meanwhile refuses to run.
     // Should another updater hold it already, later starts are refused just the same.
-    UpdateLock lock(CVelmoApp::UpdateLockPath().toStdString());
+    UpdateLock lock(UpdateLock::SharedPath());
     lock.Acquire();
 
     CClientUpdater updater(dialog);

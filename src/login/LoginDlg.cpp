@@ -1,7 +1,6 @@
 #include "login/LoginDlg.h"
 
 #include "app/RunningInstance.h"
-#include "app/VelmoApp.h"
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/AnsiText.h"
@@ -13,6 +12,7 @@
 #include "protocol/ReplyInfo.h"
 #include "protocol/ServerExchange.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -72,7 +72,7 @@ CLoginDlg::CLoginDlg(bool checkForUpdate, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_checkForUpdate(checkForUpdate)
 {
     setWindowIcon(QIcon(":/velmo/velmo.png"));
-    setWindowTitle(CVelmoApp::TitleString());
+    setWindowTitle(QApplication::applicationDisplayName());
     setFixedSize(DialogUnitsX(322), DialogUnitsY(166));
     CreateControls();
 }
@@ -131,13 +131,13 @@ void CLoginDlg::setVisible(bool visible)
 
 void CLoginDlg::OnInitDialog()
 {
-    RunningInstance::Mark(this, CVelmoApp::TitleString());
+    RunningInstance::Mark(this, QApplication::applicationDisplayName());
     const CConfigData* config = CConfigData::GetInstance();
     m_account->setText(AnsiText::ToQString(config->GetUserNameA()));
     m_version->setText("V" + AnsiText::ToQString(config->GetLocalVersion()));
 
     if (m_checkForUpdate && m_updater.CheckNewVersion()) {
-        QMessageBox question(QMessageBox::Question, CVelmoApp::TitleString(),
+        QMessageBox question(QMessageBox::Question, QApplication::applicationDisplayName(),
                              QString::fromUtf8("有新版本，是否需要更新？"), QMessageBox::Yes | QMessageBox::No, this);
         if (question.exec() == QMessageBox::Yes)
             StartUpdate();

@@ -1,11 +1,10 @@
 #include "login/LoginMessage.h"
 
-#include "app/VelmoApp.h"
-
+#include <QApplication>
 #include <QMessageBox>
 
 void LoginMessage::Show(QWidget* parent, const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, CVelmoApp::TitleString(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
     box.exec();
 }

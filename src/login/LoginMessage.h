@@ -4,7 +4,8 @@
 
 class QWidget;
 
-// The message boxes of the login: the application title as caption, an OK button.
+// The message boxes of the login: the application title (its display name) as caption, an
+// OK button.
 namespace LoginMessage {
 
 void Show(QWidget* parent, const QString& text);

@@ -1,5 +1,7 @@
 #include "platform/UpdateLock.h"
 
+#include "platform/SystemPaths.h"
+
 #include <utility>
 
 #ifdef _WIN32
@@ -13,6 +15,8 @@
 UpdateLock::UpdateLock(std::string path) : m_path(std::move(path)) {}
 
 UpdateLock::~UpdateLock() { Release(); }
+
+std::string UpdateLock::SharedPath() { return SystemPaths::UserTempFolder() + "Program Update.lock"; }
 
 #ifdef _WIN32
 

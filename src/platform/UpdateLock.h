@@ -18,6 +18,10 @@ public:
     // True while anyone else holds the lock. Creates nothing.
     static bool IsHeld(const std::string& path);
 
+    // The lock every client of this user shares: "Program Update.lock" in the user's
+    // temporary folder. Windows names the mutex instead and leaves the path unused.
+    static std::string SharedPath();
+
 private:
     std::string m_path;
     long long m_handle = -1;

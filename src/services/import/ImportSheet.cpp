@@ -1,6 +1,5 @@
 #include "services/import/ImportSheet.h"
 
-#include "app/VelmoApp.h"
 #include "pages/CurrentView.h"
 #include "services/callbacks/RunPageScript.h"
 #include "services/callbacks/UiThread.h"
@@ -11,6 +10,7 @@
 #include "services/workbook/FirstSheet.h"
 #include "services/workbook/Workbook.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -53,7 +53,7 @@ std::optional<std::filesystem::path> ChooseWorkbook()
 void TellServerUnreachable()
 {
     UiThread::Call([] {
-        QMessageBox box(QMessageBox::NoIcon, CVelmoApp::TitleString(),
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
                         QString::fromUtf8("服务端链接失败，请确认网络是否正常。"), QMessageBox::Ok);
         return box.exec();
     });

@@ -6,6 +6,7 @@
 #include "mainframe/MainFrame.h"
 #include "pages/ChildFrame.h"
 #include "pages/VelmoView.h"
+#include "platform/UpdateLock.h"
 
 #include "ClientTestProcess.h"
 #include "DemoServer.h"
@@ -74,7 +75,7 @@ private slots:
     void updateLockHeldRefusesWithoutCreatingAnything()
     {
         QProcess holder;
-        holder.start("flock", {"-x", CVelmoApp::UpdateLockPath(), "-c", "echo held; sleep 60"});
+        holder.start("flock", {"-x", QString::fromStdString(UpdateLock::SharedPath()), "-c", "echo held; sleep 60"});
         QVERIFY(holder.waitForReadyRead(5000));
         const QStringList tempBefore = Entries(m_tempDir);
 

@@ -18,7 +18,7 @@ namespace {
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
-bool LockHeld() { return UpdateLock::IsHeld(CVelmoApp::UpdateLockPath().toStdString()); }
+bool LockHeld() { return UpdateLock::IsHeld(UpdateLock::SharedPath()); }
 
 // Update packages published by the test: a signer made for this test only, its public key
 // named in the client's configuration, and a folder that the demo back end serves.
@@ -119,7 +119,7 @@ private slots:
         dialog.open();
         QTRY_VERIFY(LockHeld());
 
-        QCOMPARE(QProcess::execute("flock", {"-n", CVelmoApp::UpdateLockPath(), "true"}), 1);
+        QCOMPARE(QProcess::execute("flock", {"-n", QString::fromStdString(UpdateLock::SharedPath()), "true"}), 1);
         driver.Answer(QMessageBox::Ok);
         QVERIFY(!static_cast<CVelmoApp*>(QCoreApplication::instance())->InitInstance());
         QCOMPARE(driver.Texts().last(), Utf8("客户程序正在更新！"));
