@@ -168,7 +168,7 @@ private slots:
         frame->findChild<QAction*>("aboutAction")->trigger();
         QCOMPARE(caption, QString::fromUtf8("关于"));
         QCOMPARE(lines.size(), 2);
-        QVERIFY(lines.first().contains("1.17.10120"));
+        QVERIFY(lines.first().contains(CVelmoApp::VersionText()));
         QVERIFY(!QApplication::activeModalWidget());
         frame->close();
     }

@@ -344,8 +344,13 @@ void BrowserHostTest::scriptForGoneBrowserIsDropped()
     QCoreApplication::processEvents();
 
     QVERIFY(m_handler->GetBrowser().isNull());
+    // A script for the browser that has gone goes nowhere: nothing comes to life for it.
+    const qsizetype windows = QApplication::topLevelWidgets().size();
     m_handler->ExecuteJavaScript(browser, "window.n = 0;");
     QCoreApplication::processEvents();
+    QVERIFY(browser.isNull());
+    QVERIFY(m_handler->GetBrowser().isNull());
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
 }
 
 void BrowserHostTest::pageRequestsReachView_data()

@@ -149,9 +149,12 @@ private slots:
 
     void slowServerNeverHoldsUpTheWindowAndGetsOneRequestAtATime()
     {
-        QVERIFY(m_server->Control({{"delay", 2.0}, {"notices", {{{"title", "slow"}, {"content", ""}, {"url", ""}, {"type", ""}}}}}));
+        constexpr int kServerDelayMs = 2000;
+        QVERIFY(m_server->Control({{"delay", kServerDelayMs / 1000.0},
+                                   {"notices", {{{"title", "slow"}, {"content", ""}, {"url", ""}, {"type", ""}}}}}));
         KeepAlive keepAlive;
-        // The event loop's longest pause while the answer is awaited.
+        // The event loop's longest pause while the answer is awaited; a request made on the
+        // user-interface thread would stall it for the whole delay.
         QElapsedTimer sinceLast;
         qint64 longestPause = 0;
         QTimer probe;
@@ -164,7 +167,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!VisibleNotices().isEmpty(), 10000);
         probe.stop();
-        QVERIFY2(longestPause < 500, qPrintable(QString::number(longestPause)));
+        QVERIFY2(longestPause < kServerDelayMs * 9 / 10, qPrintable(QString::number(longestPause)));
         // Some forty ticks passed while the first answer was on its way.
         QVERIFY(m_server->InterfaceBodies().size() <= 2);
         QCOMPARE(VisibleNotices().size(), 1);

@@ -225,8 +225,7 @@ void CustomMenuTest::toolbarButtons()
         if (!button->isSeparator())
             QVERIFY(!button->icon().isNull());
     }
-    if (!buttons.isEmpty() && buttons.first() != "---")
-        QCOMPARE(m_toolBar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QCOMPARE(m_toolBar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
 }
 
 void CustomMenuTest::toolbarButtonsReachTheirEntries()
