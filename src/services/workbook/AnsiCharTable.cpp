@@ -43,18 +43,22 @@ void CAnsiCharTable::Convert(std::u16string_view text, char* out) const
         out = Put(Bytes(unit), out);
 }
 
-bool CAnsiCharTable::ConvertUtf16Le(const unsigned char* bytes, std::size_t count, std::string& out) const
+std::optional<std::size_t> CAnsiCharTable::ConvertUtf16Le(const unsigned char* bytes, std::size_t count, char* out) const
 {
-    out.resize(2 * count);
-    char* at = out.data();
+    const std::uint16_t* learnt = m_bytes.empty() ? nullptr : m_bytes.data();
+    char* at = out;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint16_t converted = Bytes(static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8));
+        const auto unit = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        if (unit < 0x80 && unit != 0) {
+            *at++ = static_cast<char>(unit);
+            continue;
+        }
+        const std::uint16_t converted = learnt ? learnt[unit] : 0;
         if (converted == 0)
-            return false;
+            return std::nullopt;
         at = Put(converted, at);
     }
-    out.resize(static_cast<std::size_t>(at - out.data()));
-    return true;
+    return static_cast<std::size_t>(at - out);
 }
 
 void CAnsiCharTable::Learn(std::u16string_view text, std::string_view ansi)

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,9 +19,10 @@ public:
     std::optional<std::size_t> ConvertedLength(std::u16string_view text) const;
     // Writes text converted at out, which has room for ConvertedLength(text) bytes.
     void Convert(std::u16string_view text, char* out) const;
-    // Converts count UTF-16LE units at bytes into out; false, with out left undefined,
-    // when one of them is not known.
-    bool ConvertUtf16Le(const unsigned char* bytes, std::size_t count, std::string& out) const;
+    // Writes count UTF-16LE units at bytes converted at out, which has room for two bytes
+    // a unit, and gives their length; nothing, with out left undefined, when one of them
+    // is not known.
+    std::optional<std::size_t> ConvertUtf16Le(const unsigned char* bytes, std::size_t count, char* out) const;
     // Learns the units of text from ansi, its conversion; learns nothing from a text with
     // zero units or surrogates, or whose conversion does not pair up with its units.
     void Learn(std::u16string_view text, std::string_view ansi);

@@ -88,9 +88,11 @@ std::uint32_t CTextTable::AddLatin1(const unsigned char* chars, std::size_t coun
 
 std::uint32_t CTextTable::AddUtf16Le(const unsigned char* bytes, std::size_t count)
 {
-    if (m_chars.ConvertUtf16Le(bytes, count, m_converted)) {
+    if (m_converted.size() < 2 * count)
+        m_converted.resize(2 * count);
+    if (const std::optional<std::size_t> length = m_chars.ConvertUtf16Le(bytes, count, m_converted.data())) {
         const std::uint32_t index = NewEntry(true);
-        Place(index, m_converted);
+        Place(index, {m_converted.data(), *length});
         return index;
     }
     m_units.resize(count);

@@ -44,9 +44,10 @@ std::string LittleEndian(std::u16string_view text)
 std::string ConvertedFromBytes(const CAnsiCharTable& table, std::u16string_view text)
 {
     const std::string bytes = LittleEndian(text);
-    std::string out;
-    return table.ConvertUtf16Le(reinterpret_cast<const unsigned char*>(bytes.data()), text.size(), out) ? out
-                                                                                                       : "(unknown)";
+    std::string out(2 * text.size(), '\0');
+    const std::optional<std::size_t> length
+        = table.ConvertUtf16Le(reinterpret_cast<const unsigned char*>(bytes.data()), text.size(), out.data());
+    return length ? out.substr(0, *length) : "(unknown)";
 }
 
 TEST(AnsiCharTable, LearnsEveryCharacterAsTheCodePageConvertsItAlone)
