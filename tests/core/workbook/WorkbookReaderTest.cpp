@@ -217,6 +217,33 @@ TEST(WorkbookCells, ACellOutOfOrderAfterManyRowsPutsAllInPlace)
     EXPECT_EQ(sheet->RowCount(), 13u);
 }
 
+// Shared texts are looked up only once the sheet's cells are all read, wherever they lie.
+TEST(WorkbookCells, SharedTextsOutOfOrderAndOverwrittenKeepTheirTextAndWidth)
+{
+    CSstWriter sst;
+    sst.Add(u"plain", false);
+    sst.Add(u"宽", true);
+    sst.Add(u"later", false);
+    const std::string records = Biff::LabelSst(3, 1, 1) + Biff::LabelSst(3, 0, 0) + Biff::Rk(3, 2, Biff::RkInteger(9))
+        + Biff::LabelSst(1, 4, 1) + Biff::LabelSst(3, 1, 2) + Biff::Label(0, 0, u"标签", true)
+        + Biff::LabelSst(7, 0, 0);
+    CWorkbook workbook;
+    const CSheet* sheet = LoadFirstSheet(workbook, BuildWorkbookFile(OneSheet(sst.Records(), records)).bytes);
+    ASSERT_NE(sheet, nullptr) << workbook.Error();
+    const struct {
+        std::size_t row, column;
+        CellKind kind;
+        std::string text;
+    } expected[] = {{3, 0, CellKind::Text8, "plain"}, {3, 1, CellKind::Text8, "later"}, {1, 4, CellKind::Text16, "宽"},
+                    {0, 0, CellKind::Text16, "标签"}, {7, 0, CellKind::Text8, "plain"}};
+    for (const auto& cell : expected) {
+        SCOPED_TRACE(testing::Message() << "row " << cell.row << " column " << cell.column);
+        EXPECT_EQ(sheet->GetCell(cell.row, cell.column)->Kind(), cell.kind);
+        EXPECT_EQ(Utf8(*sheet->GetCell(cell.row, cell.column)), cell.text);
+    }
+    EXPECT_EQ(sheet->GetCell(3, 2)->Integer(), 9);
+}
+
 TEST(WorkbookCells, NoCellBeyondTheLastRowOrColumnAWorkbookCanHave)
 {
     CWorkbook workbook;
