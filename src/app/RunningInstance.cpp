@@ -66,7 +66,8 @@ void RunningInstance::RaiseMarkedWindow() const
 {
     const QByteArray property = m_markName.toUtf8();
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->property(property.constData()).toInt() != kMarkValue)
+        // A hidden main window waits for a re-login; the login dialog on screen is the one to raise.
+        if (window->isHidden() || window->property(property.constData()).toInt() != kMarkValue)
             continue;
         if (window->isMinimized())
             window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

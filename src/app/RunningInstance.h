@@ -4,8 +4,8 @@
 #include <QString>
 
 // Finds a client already running for this user and hands over to it: the running one
-// restores and raises whichever of its windows carries the instance mark (the login
-// dialog or the main frame).
+// restores and raises whichever of its shown windows carries the instance mark (the login
+// dialog or the main frame), never a hidden one.
 class RunningInstance : public QObject {
     Q_OBJECT
 public:

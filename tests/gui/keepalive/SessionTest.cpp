@@ -1,7 +1,7 @@
 // The keep-alive in the running client, logged in to the demo back end: notices and their
-// clicks, an expired session with its re-login, a cancelled re-login, a server that goes
-// away and comes back. Each case runs in a process of its own (the application object is
-// process-wide).
+// clicks, an expired session with its re-login, a second start during it, a cancelled
+// re-login, a server that goes away and comes back. Each case runs in a process of its
+// own (the application object is process-wide).
 #include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "ModalUser.h"
@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiArea>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -119,6 +120,36 @@ private slots:
         const std::string newRequest = "style=json&func=user.active&sid=" + newSession;
         QTRY_VERIFY_WITH_TIMEOUT(m_world->CallsOf("user.active").back() == newRequest, 10000);
         QCOMPARE(m_user.Texts().size(), 1);
+    }
+
+    // The hidden main window carries the instance mark as well, but only the login dialog
+    // on screen may come forward.
+    void secondStartDuringReloginRaisesTheLoginDialog()
+    {
+        StartLoggedIn({"--pulse", "1", "--no-welcome"});
+        bool dialogRestored = false;
+        bool frameStayedHidden = false;
+        int secondExit = -1;
+        m_user.Ok();
+        m_user.LogIn([&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            dialog->showMinimized();
+            QTRY_VERIFY(dialog->isMinimized());
+            QProcess second;
+            second.start(VELMO_BINARY_DIR "/src/app/velmo", {});
+            QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::NotRunning, 20000);
+            secondExit = second.exitCode();
+            QTRY_VERIFY(!dialog->isMinimized());
+            dialogRestored = dialog->isVisible();
+            frameStayedHidden = m_frame->isHidden();
+        });
+        QVERIFY(m_world->Server().Control({{"expire_sessions", true}}));
+
+        QTRY_VERIFY_WITH_TIMEOUT(m_user.Done(), 40000);
+        QCOMPARE(secondExit, 0);
+        QVERIFY(dialogRestored);
+        QVERIFY(frameStayedHidden);
+        QTRY_VERIFY(m_frame->isVisible());
     }
 
     void cancelledReloginEndsTheProgram()
