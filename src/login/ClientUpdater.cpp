@@ -4,24 +4,22 @@
 #include "config/IniFile.h"
 #include "libs/AnsiText.h"
 #include "libs/Net.h"
+#include "libs/TransferCancel.h"
 #include "login/DownloadFolder.h"
 #include "login/LoginDlg.h"
 #include "login/LoginMessage.h"
 #include "login/PackageSignature.h"
 #include "login/VersionNumber.h"
+#include "platform/PackageFile.h"
 #include "platform/UpdateLock.h"
 #include "protocol/ReplyInfo.h"
 #include "protocol/ServerExchange.h"
 #include "protocol/VersionInfo.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QMetaObject>
-#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 namespace {
 constexpr char kConfigFile[] = "VelmoConfig.cfg";
@@ -32,7 +30,7 @@ CClientUpdater::CClientUpdater(CLoginDlg* dialog) : m_dialog(dialog) {}
 
 bool CClientUpdater::RequestVersion()
 {
-    const CServerExchange::Result exchange = CServerExchange::RequestVersion();
+    const CServerExchange::Result exchange = CServerExchange::RequestVersion(Cancel());
     if (!exchange.Succeeded()) {
         ShowMessage(exchange.error);
         return false;
@@ -83,23 +81,25 @@ bool CClientUpdater::DownloadAndRun()
         return false;
 
     CNet net;
+    net.SetLimits(Transfer::kPackage);
+    net.SetCancel(Cancel());
     const bool downloaded = net.DownloadFile_Post(m_packageUrl.c_str(), target.c_str(), &ReportProgress, m_dialog);
-    std::error_code error;
-    const bool usable = downloaded && DownloadFolder::IsFile(target) && std::filesystem::file_size(target, error) > 0 && !error;
-    if (!usable || !IsVerified(target)) {
+    if (!downloaded || !StartVerified(target)) {
         // Nothing unverified stays where it could be started by mistake. Without a file
         // name the target is the folder itself, which stays.
         if (DownloadFolder::IsFile(target))
             std::remove(target.c_str());
-        return DownloadFailed();
+        return IsAbandoned() ? false : DownloadFailed();
     }
-    if (IsAbandoned())
-        return false;
-
-    const QString path = QFileInfo(QFile::decodeName(QByteArray::fromStdString(target))).absoluteFilePath();
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-    QProcess::startDetached(path, {});
     return true;
+}
+
+// Checked and started from one hold on the file, so that nothing can come between.
+bool CClientUpdater::StartVerified(const std::string& packagePath) const
+{
+    CPackageFile package;
+    return DownloadFolder::IsFile(packagePath) && package.Open(packagePath) && !package.Bytes().empty()
+        && IsVerified(package, packagePath) && !IsAbandoned() && package.Start();
 }
 
 void CClientUpdater::RunUpdate(CLoginDlg* dialog)
@@ -116,6 +116,9 @@ void CClientUpdater::RunUpdate(CLoginDlg* dialog)
 
 void CClientUpdater::ShowMessage(const std::string& ansiText) const
 {
+    // A closed dialog has nothing more to say.
+    if (IsAbandoned())
+        return;
     const QString text = AnsiText::ToQString(ansiText);
     if (!m_dialog) {
         LoginMessage::Show(nullptr, text);
@@ -135,9 +138,16 @@ bool CClientUpdater::DownloadFailed() const
 }
 
 // The signer is a setting: the package must carry a detached signature (its address
-// + ".sig") made with the key whose public half the configuration names.
-bool CClientUpdater::IsVerified(const std::string& packagePath) const
+// + ".sig") made with the key whose public half the configuration names, over the package
+// and the version the server offers it as; that version must be newer than this client,
+// so that no older signed package can be brought back.
+bool CClientUpdater::IsVerified(const CPackageFile& package, const std::string& packagePath) const
 {
+    const std::string localVersion = CConfigData::GetInstance()->GetLocalVersion();
+    if (m_serverVersion.empty()
+        || (!localVersion.empty()
+            && !VersionNumber::Read(m_serverVersion).IsNewerThan(VersionNumber::Read(localVersion))))
+        return false;
     CIniFile& ini = CIniFile::GetInstance();
     ini.SetFileName(kConfigFile);
     const std::string publicKeyPath = ini.GetValue("Update", "SignerPublicKey", "");
@@ -146,13 +156,17 @@ bool CClientUpdater::IsVerified(const std::string& packagePath) const
     const std::string signaturePath = packagePath + kSignatureSuffix;
     const std::string signatureUrl = m_packageUrl + kSignatureSuffix;
     CNet net;
+    net.SetLimits(Transfer::kSignature);
+    net.SetCancel(Cancel());
     const bool verified = net.DownloadFile_Post(signatureUrl.c_str(), signaturePath.c_str(), nullptr, nullptr)
-        && PackageSignature::Verify(packagePath, signaturePath, publicKeyPath);
+        && PackageSignature::Verify(package.Bytes(), m_serverVersion, signaturePath, publicKeyPath);
     std::remove(signaturePath.c_str());
     return verified;
 }
 
-bool CClientUpdater::IsAbandoned() const { return m_dialog && m_dialog->m_updateAbandoned; }
+bool CClientUpdater::IsAbandoned() const { return m_dialog && m_dialog->m_updateCancel.IsCancelled(); }
+
+CTransferCancel* CClientUpdater::Cancel() const { return m_dialog ? &m_dialog->m_updateCancel : nullptr; }
 
 int CClientUpdater::ReportProgress(void* context, double total, double received)
 {

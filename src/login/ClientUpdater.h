@@ -3,6 +3,8 @@
 #include <string>
 
 class CLoginDlg;
+class CPackageFile;
+class CTransferCancel;
 
 // Asks the server for the current client version and, once the user agreed, downloads,
 // verifies and starts the update package. The login dialog owns one without a dialog for
@@ -16,7 +18,8 @@ public:
     bool RequestVersion();
     // True when the server offers a newer client than this one.
     bool CheckNewVersion();
-    // True when the package was downloaded, carried a valid signature and was started.
+    // True when the package was downloaded, carried a valid signature for the version
+    // offered, that version is newer than this client, and the package started.
     bool DownloadAndRun();
     // The update thread: holds the update lock while it checks again, downloads and runs
     // the package, and then ends the dialog.
@@ -27,8 +30,11 @@ public:
 private:
     void ShowMessage(const std::string& ansiText) const;
     bool DownloadFailed() const;
-    bool IsVerified(const std::string& packagePath) const;
+    bool StartVerified(const std::string& packagePath) const;
+    bool IsVerified(const CPackageFile& package, const std::string& packagePath) const;
     bool IsAbandoned() const;
+    // Ends the requests when the dialog is closed; none without a dialog.
+    CTransferCancel* Cancel() const;
     static int ReportProgress(void* dialog, double total, double received);
 
     std::string m_serverVersion;

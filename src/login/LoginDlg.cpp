@@ -79,7 +79,7 @@ CLoginDlg::CLoginDlg(bool checkForUpdate, QWidget* parent)
 
 CLoginDlg::~CLoginDlg()
 {
-    m_updateAbandoned = true;
+    m_updateCancel.Cancel();
     if (m_updateThread.joinable())
         m_updateThread.join();
 }
@@ -305,7 +305,7 @@ void CLoginDlg::RestoreFromUpdate()
 void CLoginDlg::done(int result)
 {
     // Closing the dialog gives up an update that has not started its package yet.
-    m_updateAbandoned = true;
+    m_updateCancel.Cancel();
     QDialog::done(result);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "libs/TransferCancel.h"
 #include "login/ClientUpdater.h"
 
 #include <QDialog>
@@ -7,7 +8,6 @@
 #include <QPoint>
 #include <QSize>
 
-#include <atomic>
 #include <string>
 #include <thread>
 
@@ -23,7 +23,7 @@ class CLoginDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CLoginDlg(bool checkForUpdate, QWidget* parent = nullptr);
-    // Waits for a running update thread, which refers to the dialog until it ends.
+    // Ends a running update and waits for its thread, which refers to the dialog until it ends.
     ~CLoginDlg() override;
 
     // The last login reply, GBK; the caller reads menus, settings and notices from it.
@@ -62,7 +62,8 @@ private:
     QPoint m_dragStart;
     QPixmap m_background;
     std::thread m_updateThread;
-    std::atomic<bool> m_updateAbandoned = false;
+    // Closing the dialog gives up the update: its requests end at once.
+    CTransferCancel m_updateCancel;
 
     QLineEdit* m_account = nullptr;
     QLineEdit* m_password = nullptr;

@@ -6,5 +6,7 @@
 void LoginMessage::Show(QWidget* parent, const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
+    // Remarks come from the server: shown as they stand, never as markup or links.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -5,7 +5,7 @@
 class QWidget;
 
 // The message boxes of the login: the application title (its display name) as caption, an
-// OK button.
+// OK button, the text as plain text.
 namespace LoginMessage {
 
 void Show(QWidget* parent, const QString& text);

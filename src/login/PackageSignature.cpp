@@ -51,7 +51,24 @@ std::unique_ptr<EVP_PKEY, KeyFree> ReadPublicKey(const std::string& path)
 
 } // namespace
 
-bool PackageSignature::Verify(const std::string& packagePath, const std::string& signaturePath,
+std::string PackageSignature::SignedText(std::string_view version, std::string_view package)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(package.data(), package.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        return {};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(version);
+    text += '\n';
+    for (unsigned int i = 0; i < length; ++i) {
+        text += kDigits[digest[i] >> 4];
+        text += kDigits[digest[i] & 0x0F];
+    }
+    text += '\n';
+    return text;
+}
+
+bool PackageSignature::Verify(std::string_view package, std::string_view version, const std::string& signaturePath,
                               const std::string& publicKeyPath)
 {
     if (publicKeyPath.empty())
@@ -62,8 +79,8 @@ bool PackageSignature::Verify(const std::string& packagePath, const std::string&
     const auto signature = ReadWhole(signaturePath, kMaxSignatureBytes);
     if (!signature || signature->empty())
         return false;
-    const auto package = ReadWhole(packagePath, static_cast<std::uintmax_t>(PTRDIFF_MAX));
-    if (!package)
+    const std::string signedText = SignedText(version, package);
+    if (signedText.empty())
         return false;
 
     const int type = EVP_PKEY_get_base_id(key.get());
@@ -71,5 +88,7 @@ bool PackageSignature::Verify(const std::string& packagePath, const std::string&
     std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, digest, nullptr, key.get()) != 1)
         return false;
-    return EVP_DigestVerify(context.get(), signature->data(), signature->size(), package->data(), package->size()) == 1;
+    return EVP_DigestVerify(context.get(), signature->data(), signature->size(),
+                            reinterpret_cast<const unsigned char*>(signedText.data()), signedText.size())
+        == 1;
 }

@@ -5,14 +5,19 @@
 #include "TestSigner.h"
 
 #include "login/LoginDlg.h"
+#include "login/PackageSignature.h"
+#include "platform/CodePage.h"
 #include "platform/UpdateLock.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <filesystem>
 
 namespace {
 
@@ -42,12 +47,20 @@ public:
         TestSigner::WriteFile(Path("packages/" + name + ".sig"), signature);
     }
 
-    std::string Sign(const std::string& content) const { return m_signer.Sign(content); }
+    // Signed as a release of the version the server offers, or of another.
+    std::string Sign(const std::string& content, const std::string& version = kOffered) const
+    {
+        return m_signer.Sign(PackageSignature::SignedText(version, content));
+    }
+    // Signed as packages were before they carried their version.
+    std::string SignBytesAlone(const std::string& content) const { return m_signer.Sign(content); }
 
     std::vector<std::string> ServerArguments(const std::string& package) const
     {
-        return {"--server-version", "1.17.10121", "--packages-dir", Path("packages"), "--package", package};
+        return {"--server-version", kOffered, "--packages-dir", Path("packages"), "--package", package};
     }
+
+    static constexpr const char* kOffered = "1.17.10121";
 
     std::string Config(bool withSigner = true) const
     {
@@ -59,6 +72,15 @@ private:
     QTemporaryDir m_store;
     TestSigner m_signer;
 };
+
+// Requests for the package (or its signature), whatever its name.
+int PackageRequests(LoginWorld& world, bool signature = false)
+{
+    int count = 0;
+    for (const DemoServer::Request& request : world.Server().Requests())
+        count += request.path.rfind("/update/", 0) == 0 && request.path.ends_with(".sig") == signature;
+    return count;
+}
 
 void LogInAsDemo(CLoginDlg& dialog)
 {
@@ -73,11 +95,20 @@ void LogInAsDemo(CLoginDlg& dialog)
 class ClientUpdateTest : public QObject {
     Q_OBJECT
 private slots:
+    void signedPackageIsStartedAndEndsTheDialog_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ASCII name") << "setup.sh";
+        // Saved under its name in the code page and started from there.
+        QTest::newRow("Chinese name") << Utf8("更新包.sh");
+    }
+
     void signedPackageIsStartedAndEndsTheDialog()
     {
+        QFETCH(QString, name);
         Release release;
-        release.Publish("setup.sh", release.Script(), release.Sign(release.Script()));
-        LoginWorld world(release.ServerArguments("setup.sh"), release.Config());
+        release.Publish(name.toStdString(), release.Script(), release.Sign(release.Script()));
+        LoginWorld world(release.ServerArguments(name.toStdString()), release.Config());
         {
             ModalUser driver;
             driver.Answer(QMessageBox::Yes);
@@ -100,9 +131,32 @@ private slots:
         QVERIFY(!LockHeld());
         QCOMPARE(world.CallsOf("global.version"), 2);
         QCOMPARE(world.CallsOf("user.login"), 0);
-        QCOMPARE(world.RequestsTo("/update/setup.sh"), 1);
-        QCOMPARE(world.RequestsTo("/update/setup.sh.sig"), 1);
-        QVERIFY(QFile::exists("Update/setup.sh"));
+        QCOMPARE(PackageRequests(world), 1);
+        QCOMPARE(PackageRequests(world, true), 1);
+        QVERIFY(std::filesystem::is_regular_file("Update/" + CodePage::Utf8ToAnsi(name.toStdString())));
+    }
+
+    // The process ends at once: the download is cut, the lock released, nothing started.
+    void closingTheDialogDuringTheDownloadEndsTheUpdate()
+    {
+        Release release;
+        const std::string script = release.Script() + std::string(2000, '#') + "\n";
+        release.Publish("setup.sh", script, release.Sign(script));
+        LoginWorld world(release.ServerArguments("setup.sh"), release.Config());
+        // Left alone, the package would take some 200 seconds.
+        QVERIFY(world.Server().Control({{"package_rate", 10}}));
+        ModalUser driver;
+        driver.Answer(QMessageBox::Yes);
+        driver.CancelLogin([&world] { QTRY_COMPARE(PackageRequests(world), 1); });
+
+        QElapsedTimer run;
+        run.start();
+        QVERIFY(!static_cast<CVelmoApp*>(QCoreApplication::instance())->InitInstance());
+        QVERIFY2(run.elapsed() < 60000, qPrintable(QString::number(run.elapsed())));
+        QVERIFY(driver.Done());
+        QVERIFY(!LockHeld());
+        QCOMPARE(QDir("Update").entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!QFile::exists(QString::fromStdString(release.Marker())));
     }
 
     void secondStartIsRefusedWhileTheUpdateRuns()
@@ -141,6 +195,9 @@ private slots:
         QTest::addColumn<bool>("oldFileKept");
 
         QTest::newRow("signed by another key") << "script" << "setup.sh" << "other" << true << false;
+        QTest::newRow("signed for an older version") << "script" << "setup.sh" << "older" << true << false;
+        QTest::newRow("signed without its version") << "script" << "setup.sh" << "bytes" << true << false;
+        QTest::newRow("signed but no program") << "no program" << "setup.sh" << "good" << true << false;
         QTest::newRow("changed after signing") << "changed" << "setup.sh" << "good" << true << false;
         QTest::newRow("no signature") << "script" << "setup.sh" << "none" << true << false;
         QTest::newRow("no signer setting") << "script" << "setup.sh" << "good" << false << false;
@@ -162,14 +219,18 @@ private slots:
 
         Release release;
         const std::string script = release.Script();
-        std::string content = served == "empty" ? std::string() : script;
+        std::string content = served == "empty" ? std::string() : served == "no program" ? "no program" : script;
         std::string signed_ = content;
         if (served == "changed")
             content += "# changed after signing\n";
         if (signature == "good")
             release.Publish("setup.sh", content, release.Sign(signed_));
         else if (signature == "other")
-            release.Publish("setup.sh", content, TestSigner("EC").Sign(content));
+            release.Publish("setup.sh", content, TestSigner("EC").Sign(PackageSignature::SignedText(Release::kOffered, content)));
+        else if (signature == "older")
+            release.Publish("setup.sh", content, release.Sign(content, "1.17.10119"));
+        else if (signature == "bytes")
+            release.Publish("setup.sh", content, release.SignBytesAlone(content));
         else
             TestSigner::WriteFile(release.Path("packages/setup.sh"), content);
         LoginWorld world(release.ServerArguments(offered.toStdString()), release.Config(signerSetting));

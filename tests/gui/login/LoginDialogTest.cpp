@@ -148,6 +148,10 @@ private slots:
                                                    << Utf8("账号或密码错误！") << "password" << "";
         QTest::newRow("refused with a remark") << "demo" << "demo123" << QByteArray(R"({"refuse_login": "账号已停用"})")
                                                << false << Utf8("账号已停用") << "password" << "";
+        // The server's text as it stands: no markup, no links.
+        QTest::newRow("refused with markup and a link")
+            << "demo" << "demo123" << QByteArray(R"({"refuse_login": "<b>账号已停用</b><a href='http://127.0.0.1/'>详情</a>"})")
+            << false << Utf8("<b>账号已停用</b><a href='http://127.0.0.1/'>详情</a>") << "password" << "";
         QTest::newRow("refused without a remark") << "demo" << "demo123" << QByteArray(R"({"refuse_login": ""})")
                                                   << false << serverError << "password" << "";
         QTest::newRow("reply not JSON") << "demo" << "demo123" << QByteArray(R"({"not_json": true})") << false
@@ -182,10 +186,14 @@ private slots:
         Type(dialog, "account", account);
         Type(dialog, "password", password);
         ModalUser driver;
-        driver.Answer(QMessageBox::Ok);
+        Qt::TextFormat format = Qt::AutoText;
+        driver.Answer(QMessageBox::Ok, [&format] {
+            format = static_cast<QMessageBox*>(QApplication::activeModalWidget())->textFormat();
+        });
         Click(dialog, "loginButton");
         QVERIFY(driver.Done());
         QCOMPARE(driver.Texts(), QStringList{message});
+        QCOMPARE(format, Qt::PlainText);
         QCOMPARE(driver.Titles(), QStringList{"Brenvik"});
         QVERIFY(dialog.isVisible());
         QCOMPARE(Child<QLineEdit>(dialog, "account")->text(), account);

@@ -13,7 +13,7 @@ class PackagesTest(ServedTestCase):
         self.folder = os.path.join(self.root.name, "packages")
         os.mkdir(self.folder)
         for name, content in (("packages/setup.sh", b"#!/bin/sh\n"), ("packages/setup.sh.sig", b"\x01\x02"),
-                              ("outside", b"secret")):
+                              ("packages/更新包.sh", b"#!/bin/sh\n# 2\n"), ("outside", b"secret")):
             with open(os.path.join(self.root.name, name), "wb") as stream:
                 stream.write(content)
         super().setUp()
@@ -35,9 +35,20 @@ class PackagesTest(ServedTestCase):
             self.assertEqual(self.fetch("/update/setup.sh", body)[::2], (200, b"#!/bin/sh\n"))
             self.assertEqual(self.fetch("/update/setup.sh.sig", body)[::2], (200, b"\x01\x02"))
 
+    def test_a_name_outside_ascii_is_read_in_the_clients_code_page(self):
+        gbk = "".join("%%%02x" % byte for byte in "更新包".encode("gbk"))
+        self.assertEqual(self.fetch("/update/%s.sh" % gbk)[::2], (200, b"#!/bin/sh\n# 2\n"))
+        utf8 = "".join("%%%02X" % byte for byte in "更新包".encode("utf-8"))
+        self.assertEqual(self.fetch("/update/%s.sh" % utf8)[0], 404)
+
+    def test_packages_sent_slowly_arrive_whole(self):
+        status, _, answer = self.fetch("/control", json.dumps({"package_rate": 200}).encode("utf-8"))
+        self.assertEqual(status, 200, answer)
+        self.assertEqual(self.fetch("/update/setup.sh")[::2], (200, b"#!/bin/sh\n"))
+
     def test_missing_or_outside_names_are_not_found(self):
         for path in ("/update/other.sh", "/update/..%2Foutside", "/update/../outside", "/update/.hidden",
-                     "/update/"):
+                     "/update/", "/update/%2E%2E", "/update/-x", "/update/a%00b"):
             self.assertEqual(self.fetch(path)[0], 404, path)
 
     def test_version_notice_names_the_package(self):

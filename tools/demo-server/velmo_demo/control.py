@@ -30,6 +30,7 @@ FIELD_TYPES = {
     "bgimg": (str,),
     "welcome": (bool,),
     "package": (str, type(None)),
+    "package_rate": (int, float),
     "menu_entries": (int,),
     "icon_latency": (int, float),
     "service_pages": (bool,),

@@ -44,7 +44,10 @@ class Handler(BaseHTTPRequestHandler):
         if self.server.verbose:
             sys.stderr.write("%s - %s\n" % (self.address_string(), format % args))
 
-    def _send(self, status, content_type, body):
+    def _send(self, status, content_type, body, rate=0):
+        if rate > 0:
+            self._send_slowly(status, content_type, body, rate)
+            return
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
@@ -87,6 +90,20 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self._send(*self._resource(url.path, query))
 
+    def _send_slowly(self, status, content_type, body, rate):
+        """The body a byte at a time, rate bytes a second, until it is sent or the client goes."""
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        try:
+            for i in range(len(body)):
+                self.wfile.write(body[i:i + 1])
+                self.wfile.flush()
+                time.sleep(1 / rate)
+        except OSError:
+            self.close_connection = True
+
     def _interface(self, method, body):
         behaviour = self.server.state.behaviour
         if behaviour.delay > 0:
@@ -128,7 +145,7 @@ class Handler(BaseHTTPRequestHandler):
             load.pause_before_icon(self.server.state.behaviour)
         package = self.server.packages.answer(path)
         if package is not None:
-            return package
+            return package + (self.server.state.behaviour.package_rate,)
         picture = self._picture(path)
         if picture is not None:
             return picture

@@ -4,13 +4,17 @@
 /update/<name>.sig  its detached signature, kept beside it as <name>.sig
 
 Without a folder, or for a file the folder does not hold, the answer is 404. Names are
-single path pieces, so nothing outside the folder can be reached.
+single path pieces of letters, digits, "_", "." and "-", not starting with "." or "-", so
+nothing outside the folder can be reached. A name outside ASCII arrives percent-encoded in
+the client's code page, GBK.
 """
 
 import os
 import re
+from urllib.parse import unquote_to_bytes
 
-ADDRESS = re.compile(r"/update/([A-Za-z0-9_][A-Za-z0-9._-]*)")
+ADDRESS = re.compile(r"/update/([^/]+)")
+NAME = re.compile(r"\w[\w.-]*")
 
 
 class Packages:
@@ -25,7 +29,13 @@ class Packages:
         if self.folder is None:
             return 404, "text/plain", b"no update packages served"
         try:
-            with open(os.path.join(self.folder, match.group(1)), "rb") as stream:
+            name = unquote_to_bytes(match.group(1)).decode("gbk")
+        except UnicodeDecodeError:
+            name = ""
+        if not NAME.fullmatch(name):
+            return 404, "text/plain", b"no such package"
+        try:
+            with open(os.path.join(self.folder, name), "rb") as stream:
                 return 200, "application/octet-stream", stream.read()
         except OSError:
             return 404, "text/plain", b"no such package"

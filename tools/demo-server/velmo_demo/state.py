@@ -17,6 +17,7 @@ class Behaviour:
     bgimg: str = "login-blue.png"  # login background picture; "" sends an empty address
     welcome: bool = True           # queue a welcome notice at every login
     package: str = None            # update package the version notice names; None: after the version
+    package_rate: float = 0.0      # bytes a second at which update packages are sent; 0: at once
     menu_entries: int = 0          # > 0: a generated menu tree of this many entries (load.py)
     icon_latency: float = 0.0      # seconds to wait before each icon answer
     service_pages: bool = False    # the menu tree has the print and import pages
