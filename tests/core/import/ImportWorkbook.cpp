@@ -36,6 +36,8 @@ std::string ImportWorkbook(const SheetRow& headings, const std::vector<SheetRow>
     return BuildWorkbookFile(stream).bytes;
 }
 
+std::string WorkbookWithoutSheets() { return BuildWorkbookFile(BuildWorkbookStream({}, {})).bytes; }
+
 std::vector<SheetRow> NumberedRows(std::size_t first, std::size_t last)
 {
     std::vector<SheetRow> rows;

@@ -11,6 +11,9 @@ using SheetRow = std::vector<std::string>;
 // The bytes of an .xls file whose first sheet holds headings and rows (every cell a text).
 std::string ImportWorkbook(const SheetRow& headings, const std::vector<SheetRow>& rows);
 
+// A workbook that is readable but has no worksheet at all.
+std::string WorkbookWithoutSheets();
+
 // count data rows under the headings "no" and "name": row i holds "i" and "name i"
 // (counting from 1).
 std::string NumberedWorkbook(std::size_t count);

@@ -333,25 +333,29 @@ private slots:
         QTRY_VERIFY(!WaitDialogShown());
     }
 
-    void filesThatAreNoWorkbookFailToLoad_data()
+    void unreadableFilesAreTold_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("allFiles");
+        QTest::addColumn<QString>("message");
         std::string cut = NumberedWorkbook(5);
         cut.resize(cut.size() / 2);
-        QTest::newRow("workbook cut in half") << "cut.xls" << QByteArray::fromStdString(cut) << false;
-        QTest::newRow("text named .xls") << "text.xls" << QByteArray("no,workbook\n1,2\n") << false;
+        QTest::newRow("workbook cut in half") << "cut.xls" << QByteArray::fromStdString(cut) << false << U("文件加载失败");
+        QTest::newRow("text named .xls") << "text.xls" << QByteArray("no,workbook\n1,2\n") << false << U("文件加载失败");
         QFile xlsx(WORKBOOK_FIXTURE_DIR "/lo_values.xlsx");
         QVERIFY2(xlsx.open(QIODevice::ReadOnly), "the workbook fixtures are made by the workbook_fixtures test");
-        QTest::newRow("newer XML workbook through All Files") << "values.xlsx" << xlsx.readAll() << true;
+        QTest::newRow("newer XML workbook through All Files") << "values.xlsx" << xlsx.readAll() << true << U("文件加载失败");
+        QTest::newRow("workbook without a sheet") << "nosheet.xls" << QByteArray::fromStdString(WorkbookWithoutSheets())
+                                                  << false << U("文件解析失败");
     }
 
-    void filesThatAreNoWorkbookFailToLoad()
+    void unreadableFilesAreTold()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, allFiles);
+        QFETCH(QString, message);
         CVelmoView* page = OpenImportPage(5);
         QVERIFY(page);
         ChooseFile(WriteWorkbook(name.toStdString(), bytes.toStdString()), allFiles);
@@ -360,7 +364,7 @@ private slots:
         QVERIFY(m_dialogLooks);
         QTRY_VERIFY_WITH_TIMEOUT(WaitDialogShown(), kImportTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(Results(page).size(), 1, kImportTimeoutMs);
-        QCOMPARE(Results(page), (PageResults{{0, U("文件加载失败")}}));
+        QCOMPARE(Results(page), (PageResults{{0, message}}));
         QTRY_VERIFY(!WaitDialogShown());
         QVERIFY(Uploads().empty());
     }
