@@ -31,6 +31,7 @@ void KeepAlive::Restart()
 void KeepAlive::Stop()
 {
     m_timer.stop();
+    ++m_run;
 }
 
 void KeepAlive::OnTick()
@@ -52,12 +53,13 @@ void KeepAlive::OnTick()
         return;
     }
     m_inFlight = true;
+    m_sentInRun = m_run;
 }
 
 void KeepAlive::OnReply()
 {
     m_inFlight = false;
-    if (!m_timer.isActive() || m_reply.future().resultCount() == 0)
+    if (!m_timer.isActive() || m_sentInRun != m_run || m_reply.future().resultCount() == 0)
         return;
     const CServerExchange::Result answer = m_reply.result();
     if (!answer.Succeeded() || answer.reply.empty())

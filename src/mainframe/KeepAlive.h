@@ -10,7 +10,8 @@
 // whether the session still lives. Messages of a good answer become desktop notices; an
 // answer that refuses the session stops the timer and reports SessionExpired once. The
 // request runs on a thread of its own so that a slow server never holds up the window;
-// a tick while one is still on its way sends nothing.
+// a tick while one is still on its way sends nothing. An answer to a request sent before
+// the timer was last stopped (a re-login) is ignored.
 class KeepAlive : public QObject {
     Q_OBJECT
 public:
@@ -35,4 +36,7 @@ private:
     QTimer m_timer;
     QFutureWatcher<CServerExchange::Result> m_reply;
     bool m_inFlight = false;
+    // Counts the stops; the request on its way was sent in m_sentInRun.
+    unsigned m_run = 0;
+    unsigned m_sentInRun = 0;
 };

@@ -2,6 +2,21 @@
 
 #include "protocol/ReplyJson.h"
 
+namespace {
+
+// Servers send numeric settings such as "pulse" as texts or as JSON numbers; a number
+// reads as it is written in JSON.
+std::string ValueText(const ReplyJson::Json& value)
+{
+    if (value.is_string())
+        return ReplyJson::ToAnsi(value.get_ref<const std::string&>());
+    if (value.is_number())
+        return value.dump();
+    return {};
+}
+
+} // namespace
+
 bool ParseConfigPairs(const char* text, std::vector<std::string>& pairs)
 {
     try {
@@ -10,7 +25,7 @@ bool ParseConfigPairs(const char* text, std::vector<std::string>& pairs)
             return false;
         for (const auto& [key, value] : config->items()) {
             pairs.push_back(ReplyJson::ToAnsi(key));
-            pairs.push_back(value.is_string() ? ReplyJson::ToAnsi(value.get_ref<const std::string&>()) : std::string());
+            pairs.push_back(ValueText(value));
         }
         return true;
     } catch (...) {

@@ -679,10 +679,11 @@ TEST(ParseConfigPairs, AppendsKeysAndTextValuesInDocumentOrder)
 {
     std::vector<std::string> pairs{"earlier", "pair"};
     const std::string text = Gbk(R"({"main":"http://h/main","pulse":60,"query":"q","flag":true,"none":null,)"
-                                 R"("nested":{"a":"b"},"list":["x"],"中文":"值"})");
+                                 R"("nested":{"a":"b"},"list":["x"],"中文":"值","half":1.5,"minus":-3})");
     ASSERT_TRUE(ParseConfigPairs(text.c_str(), pairs));
-    EXPECT_EQ(pairs, (std::vector<std::string>{"earlier", "pair", "main", "http://h/main", "pulse", "", "query", "q",
-                                               "flag", "", "none", "", "nested", "", "list", "", Gbk("中文"), Gbk("值")}));
+    EXPECT_EQ(pairs, (std::vector<std::string>{"earlier", "pair", "main", "http://h/main", "pulse", "60", "query", "q",
+                                               "flag", "", "none", "", "nested", "", "list", "", Gbk("中文"), Gbk("值"),
+                                               "half", "1.5", "minus", "-3"}));
 }
 
 TEST(ParseConfigPairs, FailsOnUnreadableTextLeavingTheList)

@@ -1,6 +1,6 @@
 // The keep-alive against the demo back end, reached through a relay that can take it off
-// the network: requests at the interval, notices from the answers, a refused session, a
-// dead and a slow server.
+// the network: requests at the interval, notices from the answers, a refused session, an
+// answer that comes after a re-login, a dead and a slow server.
 #include "mainframe/KeepAlive.h"
 
 #include "ClientWorld.h"
@@ -121,6 +121,32 @@ private slots:
         keepAlive.Restart();
         QCOMPARE(keepAlive.Interval(), 50);
         QTRY_VERIFY(m_server->InterfaceBodies().size() > before);
+    }
+
+    // The answer to a request of the old session arrives after the new login: it speaks of
+    // a session that is gone and asks for no second re-login.
+    void answerFromBeforeAReloginIsIgnored()
+    {
+        QVERIFY(m_server->Control({{"delay", 2}, {"expire_sessions", true}}));
+        KeepAlive keepAlive;
+        QSignalSpy expired(&keepAlive, &KeepAlive::SessionExpired);
+        keepAlive.Start(50);
+        QTRY_COMPARE(m_server->InterfaceBodies().size(), std::size_t(1));
+
+        // The re-login, while that answer is on its way.
+        keepAlive.Stop();
+        QVERIFY(m_server->Control({{"delay", 0}}));
+        const CServerExchange::Result login = CServerExchange::Login("demo", "demo123");
+        REPLY_INFO reply;
+        QVERIFY(login.Succeeded() && ParseReply(login.reply.c_str(), &reply) && reply.result);
+        CConfigData::SaveLogin("demo", reply.sid);
+        keepAlive.Restart();
+
+        // One request at a time: once the new session is asked after, the old answer is in.
+        const std::string newRequest = "style=json&func=user.active&sid=" + std::string(reply.sid);
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->InterfaceBodies().back() == newRequest, 10000);
+        QCOMPARE(expired.count(), 0);
+        QVERIFY(keepAlive.IsRunning());
     }
 
     void deadServerIsIgnoredAndRequestsResume()
