@@ -57,13 +57,23 @@ std::optional<CScrambler> CScrambler::Create(std::string_view key, std::string_v
             "通讯加密设置有误：[Protocol] ScrambleAlphabet 须为 67 个互不相同的 ASCII 字符，并包含 Base64 的全部字符。");
         return std::nullopt;
     }
+    KeyStreams keyStreams;
+    for (std::size_t salt = 0; salt < kAlphabetLength; ++salt) {
+        std::optional<std::string> stream = KeyStream(key, alphabet[salt]);
+        if (!stream) {
+            error = CodePage::Utf8ToAnsi(
+                "无法登录：本机的加密库不提供 MD5 摘要（例如只允许 FIPS 算法的系统），通讯字段无法按服务器的要求加密。");
+            return std::nullopt;
+        }
+        keyStreams[salt] = std::move(*stream);
+    }
     error.clear();
-    return CScrambler(key, alphabet);
+    return CScrambler(alphabet, std::move(keyStreams));
 }
 
-CScrambler::CScrambler(std::string_view key, std::string_view alphabet)
-    : m_key(key)
-    , m_alphabet(alphabet)
+CScrambler::CScrambler(std::string_view alphabet, KeyStreams keyStreams)
+    : m_alphabet(alphabet)
+    , m_keyStreams(std::move(keyStreams))
 {
 }
 
@@ -84,12 +94,13 @@ char CScrambler::SaltCharacter(int saltIndex) const
     return m_alphabet[static_cast<std::size_t>(saltIndex)];
 }
 
-std::string CScrambler::KeyStream(char salt) const
+std::optional<std::string> CScrambler::KeyStream(std::string_view key, char salt)
 {
-    const std::string salted = m_key + salt;
+    const std::string salted = std::string(key) + salt;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_Digest(salted.data(), salted.size(), digest, &length, EVP_md5(), nullptr);
+    if (EVP_Digest(salted.data(), salted.size(), digest, &length, EVP_md5(), nullptr) != 1 || length == 0)
+        return std::nullopt;
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string stream;
     for (unsigned int i = 0; i < length; ++i) {
@@ -102,7 +113,7 @@ std::string CScrambler::KeyStream(char salt) const
 std::string CScrambler::Scramble(std::string_view value, int saltIndex) const
 {
     const char salt = SaltCharacter(saltIndex);
-    const std::string stream = KeyStream(salt);
+    const std::string& stream = m_keyStreams[static_cast<std::size_t>(saltIndex)];
     const std::string base64 = CBase64::Encode(value);
     std::string out;
     out.reserve(base64.size() + 1);

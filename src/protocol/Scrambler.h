@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,8 @@ public:
     static constexpr std::size_t kKeyLength = 20;
     static constexpr std::size_t kAlphabetLength = 67;
 
-    // A scrambler for usable settings; otherwise none, with error set to a message for the
-    // user (ANSI code page) that says what is missing or wrong.
+    // A scrambler for usable settings on a system that has MD5; otherwise none, with error
+    // set to a message for the user (ANSI code page) that says what is missing or wrong.
     static std::optional<CScrambler> Create(std::string_view key, std::string_view alphabet, std::string& error);
 
     // Salt index for a scramble made now: drawn from a generator seeded with the current
@@ -29,10 +30,15 @@ public:
     const std::string& Alphabet() const { return m_alphabet; }
 
 private:
-    CScrambler(std::string_view key, std::string_view alphabet);
+    using KeyStreams = std::array<std::string, kAlphabetLength>;
 
-    std::string KeyStream(char salt) const;
+    CScrambler(std::string_view alphabet, KeyStreams keyStreams);
 
-    std::string m_key;
+    // The MD5 digest of key and salt as 32 lowercase hexadecimal digits; none when the
+    // system withholds MD5 (an OpenSSL that allows only FIPS algorithms).
+    static std::optional<std::string> KeyStream(std::string_view key, char salt);
+
     std::string m_alphabet;
+    // One for each salt, made while the settings are checked.
+    KeyStreams m_keyStreams;
 };

@@ -12,6 +12,7 @@
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <filesystem>
 #include <string>
@@ -262,6 +263,23 @@ TEST_P(ServerExchangeWithoutSettings, SendsNothingAndSaysWhy)
         EXPECT_TRUE(result.reply.empty());
     }
     EXPECT_TRUE(m_server.Requests().empty());
+}
+
+// A system whose cryptography withholds MD5, as an OpenSSL that allows only FIPS algorithms
+// does: the login is refused with a message that says so, and nothing is sent.
+TEST_F(ServerExchangeTest, WithoutMd5NothingIsSentAndTheUserIsTold)
+{
+    ASSERT_EQ(EVP_set_default_properties(nullptr, "fips=yes"), 1);
+    const CServerExchange::Result login = CServerExchange::Login("demo", "demo123");
+    const CServerExchange::Result version = CServerExchange::RequestVersion();
+    EVP_set_default_properties(nullptr, "");
+    for (const CServerExchange::Result& result : {login, version}) {
+        EXPECT_EQ(result.status, CServerExchange::Status::NotConfigured);
+        EXPECT_NE(result.error.find("MD5"), std::string::npos) << result.error;
+    }
+    EXPECT_TRUE(m_server.Requests().empty());
+    // Only the system's cryptography stood in the way.
+    EXPECT_TRUE(CServerExchange::Login("demo", "demo123").Succeeded());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServerExchangeWithoutSettings,
