@@ -4,11 +4,21 @@
 #include "libs/PageBridge.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QWebChannel>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 
 #include <utility>
+
+namespace {
+
+bool IsWebAddress(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+} // namespace
 
 BrowserPage::BrowserPage(CefRefPtr<ClientHandler> handler, QObject* parent)
     : QWebEnginePage(parent), m_handler(std::move(handler))
@@ -18,9 +28,16 @@ BrowserPage::BrowserPage(CefRefPtr<ClientHandler> handler, QObject* parent)
     setWebChannel(channel);
 
     connect(this, &QWebEnginePage::titleChanged, this, [this](const QString& title) { m_handler->OnTitleChange(title); });
-    // Left unhandled, the request opens no window of its own: the view opens a tab.
-    connect(this, &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest& request) { m_handler->OnOpenUrlRequest(request.requestedUrl()); });
+    // Left unhandled, the request opens no window of its own: the view opens a tab, for a
+    // web address only. A page must not have the client open local files, data or
+    // anything else that no link of a web page should reach.
+    connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
+        const QUrl url = request.requestedUrl();
+        if (IsWebAddress(url))
+            m_handler->OnOpenUrlRequest(url);
+        else
+            qWarning().noquote() << QStringLiteral("new page for %1 refused").arg(url.toDisplayString());
+    });
     connect(this, &QWebEnginePage::windowCloseRequested, this, [this] { m_handler->OnCloseRequest(); });
     connect(this, &QWebEnginePage::printRequested, this, [this] { m_handler->Print(); });
     connect(action(QWebEnginePage::Back), &QAction::changed, this, &BrowserPage::ReportNavigationState);

@@ -7,7 +7,8 @@
 class ClientHandler;
 
 // The page of a browser made by CreateBrowser: opens the channel behind window.velmo and
-// reports title, new-window and close requests and history changes to its handler.
+// reports title, new-window requests for web addresses, close requests and history changes
+// to its handler.
 class BrowserPage : public QWebEnginePage {
     Q_OBJECT
 public:

@@ -117,12 +117,15 @@ private slots:
     void pageCallsReachCallbacks();
     void callsFromOtherOriginsAreIgnored_data();
     void callsFromOtherOriginsAreIgnored();
+    void callsFromABlankPageAreIgnored();
     void callsAfterChannelOpenedReachCallbacks();
     void scriptFromWorkerThreadRunsInPage();
     void scriptForGoneBrowserIsDropped_data();
     void scriptForGoneBrowserIsDropped();
     void pageRequestsReachView_data();
     void pageRequestsReachView();
+    void newPagesOpenOnlyForWebAddresses_data();
+    void newPagesOpenOnlyForWebAddresses();
     void historyFlagsFollowNavigation();
     void reloadLoadsPageAgain();
     void browserHoldsHandlerWhileItLives();
@@ -256,6 +259,9 @@ void BrowserHostTest::callsFromOtherOriginsAreIgnored_data()
     QTest::newRow("another host") << QStringLiteral("host");
     QTest::newRow("another port") << QStringLiteral("port");
     QTest::newRow("a local file") << QStringLiteral("file");
+    QTest::newRow("redirected from a trusted page") << QStringLiteral("redirect");
+    QTest::newRow("sent on by a trusted page's script") << QStringLiteral("script");
+    QTest::newRow("a data address") << QStringLiteral("data");
 }
 
 void BrowserHostTest::callsFromOtherOriginsAreIgnored()
@@ -265,16 +271,37 @@ void BrowserHostTest::callsFromOtherOriginsAreIgnored()
                                          "velmo.printPage(); velmo.importSheet('http://127.0.0.1/u.php', 5);</script>");
     std::string url = WritePage(QStringLiteral("outside.html"), calls);
     HttpTestServer otherPort(m_dir.path().toStdString());
+    const std::string outside = otherPort.Url("/files/outside.html");
     if (where == QLatin1String("host"))
         url.replace(url.find("127.0.0.1"), 9, "localhost");
     else if (where == QLatin1String("port"))
-        url = otherPort.Url("/files/outside.html");
-    else
+        url = outside;
+    else if (where == QLatin1String("file"))
         url = WriteTestPage(m_dir.path(), QStringLiteral("outside.html"), calls, {});
+    else if (where == QLatin1String("redirect"))
+        url = m_pages->Url("/redirect?to=" + QUrl::toPercentEncoding(QString::fromStdString(outside)).toStdString());
+    else if (where == QLatin1String("script"))
+        url = WritePage(QStringLiteral("onward.html"),
+                        QStringLiteral("<script>location.href = '%1';</script>").arg(QString::fromStdString(outside)));
+    else
+        url = "data:text/html;charset=utf-8," + QUrl::toPercentEncoding(calls).toStdString();
 
     g_refusals.clear();
     const QtMessageHandler previous = qInstallMessageHandler(NoteRefusals);
     QVERIFY(OpenPage(url));
+    QTRY_COMPARE_WITH_TIMEOUT(g_refusals.size(), 3, kLoadTimeoutMs);
+    qInstallMessageHandler(previous);
+    QVERIFY(g_calls.empty());
+}
+
+// A blank page, as a new window starts, is no page of the server either.
+void BrowserHostTest::callsFromABlankPageAreIgnored()
+{
+    QVERIFY(OpenPage("about:blank"));
+    g_refusals.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(NoteRefusals);
+    Evaluate(QStringLiteral("velmo.printDocument('http://127.0.0.1/d.pdf', 'LABELPRINTER', 1, 1, 't');"
+                            "velmo.printPage(); velmo.importSheet('http://127.0.0.1/u.php', 5);"));
     QTRY_COMPARE_WITH_TIMEOUT(g_refusals.size(), 3, kLoadTimeoutMs);
     qInstallMessageHandler(previous);
     QVERIFY(g_calls.empty());
@@ -404,6 +431,46 @@ void BrowserHostTest::pageRequestsReachView()
     QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
     if (type != WM_PAGE_TITLE)
         QCOMPARE(m_sink->Count(type), 1);
+}
+
+void BrowserHostTest::newPagesOpenOnlyForWebAddresses_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<bool>("click");
+    QTest::newRow("window.open of a local file") << QStringLiteral("file:///etc/hostname") << false;
+    QTest::newRow("window.open of a data address") << QStringLiteral("data:text/html,<b>x</b>") << false;
+    QTest::newRow("window.open of another scheme") << QStringLiteral("ftp://127.0.0.1/x") << false;
+    QTest::newRow("window.open without an address") << QString() << false;
+    QTest::newRow("link with target _blank to a local file") << QStringLiteral("file:///etc/hostname") << true;
+}
+
+// The refused address is asked for first, then a web address: once the web address has
+// reached the view, the refused one would have too.
+void BrowserHostTest::newPagesOpenOnlyForWebAddresses()
+{
+    QFETCH(QString, refused);
+    QFETCH(bool, click);
+    const QString allowed = QStringLiteral("https://127.0.0.1:8765/waybill.php?n=2");
+    QString head;
+    QString body;
+    if (click) {
+        head = QStringLiteral("<style>a{position:absolute;left:0;top:0;width:400px;height:200px;display:block}</style>");
+        body = QStringLiteral("<body><a href=\"%1\" target=\"_blank\" onclick=\"setTimeout(function () {"
+                              " window.open('%2'); }, 0)\">x</a></body>").arg(refused, allowed);
+    } else {
+        head = QStringLiteral("<script>window.open('%1'); window.open('%2');</script>").arg(refused, allowed);
+    }
+    QPointer<QWebEngineView> browser = OpenPage(WritePage(QStringLiteral("opener.html"), head, body));
+    QVERIFY(browser);
+    if (click) {
+        QTRY_VERIFY(browser->focusProxy());
+        QTRY_VERIFY(Evaluate(QStringLiteral("(function () { var e = document.elementFromPoint(100, 100);"
+                                            " return !!e && e.tagName === 'A'; })()"))
+                        .toBool());
+        QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_sink->Received(WM_PAGE_OPEN_URL, allowed.toLatin1()), kLoadTimeoutMs);
+    QCOMPARE(m_sink->Count(WM_PAGE_OPEN_URL), 1);
 }
 
 void BrowserHostTest::historyFlagsFollowNavigation()

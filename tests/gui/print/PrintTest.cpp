@@ -1,7 +1,8 @@
 // Printing from the server's pages in the running client, logged in to the demo back end
 // and printing on the private CUPS of the test run: documents by printer kind with their
-// results in the page, the printer settings asked for when a kind has no printer, the
-// page printing itself, the wait dialog.
+// results in the page, from a menu page of another origin that the login reply names, the
+// printer settings asked for when a kind has no printer, the page printing itself, the
+// wait dialog.
 #include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "CupsOutput.h"
@@ -133,6 +134,10 @@ private slots:
     {
         CupsOutput::PrinterFolder("A4");
         m_world = std::make_unique<ClientWorld>(std::vector<std::string>{"--no-welcome"});
+        // The menu names the print page at another origin than the server's own.
+        QVERIFY(m_world->Server().Control(
+            {{"service_pages", true},
+             {"service_host", "localhost:" + std::to_string(QUrl(QString::fromStdString(m_world->Url("/"))).port())}}));
         m_user.LogIn();
         QVERIFY(m_app.InitInstance());
         QVERIFY(m_user.Done());
@@ -176,6 +181,32 @@ private slots:
         QVERIFY2(qAbs(size.width() - 300) < 0.5 && qAbs(size.height() - 450) < 0.5,
                  qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
         QCOMPARE(TempPdfFiles(), QStringList());
+    }
+
+    // Only the login reply makes the menu page's origin one that may call the client.
+    void menuPageNamedByTheServerPrints()
+    {
+        QAction* entry = nullptr;
+        for (QAction* action : m_frame->findChildren<QAction*>()) {
+            if (action->objectName().startsWith("command") && action->text() == U("打印测试"))
+                entry = action;
+        }
+        QVERIFY(entry);
+        const qsizetype pagesBefore = ClientWorld::Views(m_frame).size();
+        entry->trigger();
+        QTRY_COMPARE(ClientWorld::Views(m_frame).size(), pagesBefore + 1);
+        CVelmoView* page = ClientWorld::ActiveView(m_frame);
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(Evaluate(page, "typeof window.printResults").toString() == "object", kPrintTimeoutMs);
+        QCOMPARE(QUrl(QString::fromStdString(page->Url())).host(), QStringLiteral("localhost"));
+
+        const int before = static_cast<int>(CupsOutput::Printed("LABEL").size());
+        AskToPrint(page, PdfUrl(100, 150, "MENU-PAGE-LABEL"), "LABELPRINTER", 100, 150, "menu");
+        QTRY_COMPARE_WITH_TIMEOUT(Results(page).size(), 1, kPrintTimeoutMs);
+        QCOMPARE(Results(page)[0].status, 1);
+        QCOMPARE(Results(page)[0].message, U("订单打印成功"));
+        QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(CupsOutput::Printed("LABEL").size()), before + 1, kPrintTimeoutMs);
+        QVERIFY(CupsOutput::Text(CupsOutput::Printed("LABEL").last()).contains("MENU-PAGE-LABEL"));
     }
 
     void failuresAnswerThePage_data()

@@ -130,6 +130,16 @@ class ServiceMenuTest(ServedTestCase):
             address = entry["menu_src"][len(self.base):]
             self.assertEqual(self.fetch(address + ("&" if "?" in address else "?") + "sid=S1")[0], 200)
 
+    def test_service_pages_may_be_named_at_another_host(self):
+        port = self.server.server_address[1]
+        self.fetch("/control", json.dumps({"service_pages": True, "service_host": "localhost:%d" % port}).encode("utf-8"))
+        menus = self.login_menus()
+        printing, importing = menus["func"][-1]["children"]
+        self.assertEqual(printing["menu_src"], "http://localhost:%d/cbs/print.php" % port)
+        upload = parse_qs(urlsplit(importing["menu_src"]).query)["upload"]
+        self.assertEqual(upload, ["http://localhost:%d/cbs/upload.php" % port])
+        self.assertTrue(menus["func"][0]["children"][0]["menu_src"].startswith(self.base))
+
 
 if __name__ == "__main__":
     unittest.main()

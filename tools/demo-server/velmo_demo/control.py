@@ -34,6 +34,7 @@ FIELD_TYPES = {
     "menu_entries": (int,),
     "icon_latency": (int, float),
     "service_pages": (bool,),
+    "service_host": (str, type(None)),
     "upload_refuse": (dict, type(None)),
     "upload_not_reply": (bool,),
     "upload_http_error": (int,),

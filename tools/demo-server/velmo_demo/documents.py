@@ -45,7 +45,7 @@ def service_folder(base):
     ])
 
 
-def menu_tree(base, service_pages=False):
+def menu_tree(base, service_pages=False, service_base=None):
     """Groups "file", "help" and "func" with folders nested two deep, separators, entries
     that are not valid or have no page, toolbar entries with icons, an entry that opens
     outside the client, and a group the client ignores; with service_pages a last "func"
@@ -89,7 +89,7 @@ def menu_tree(base, service_pages=False):
         ],
     }
     if service_pages:
-        tree["func"].append(service_folder(base))
+        tree["func"].append(service_folder(service_base or base))
     return tree
 
 

@@ -54,7 +54,8 @@ def menu_tree(base, behaviour):
     """The menu tree of a login reply: the generated one when the behaviour asks for it."""
     if behaviour.menu_entries > 0:
         return large_menu_tree(base, behaviour.menu_entries)
-    return documents.menu_tree(base, behaviour.service_pages)
+    service_base = "http://" + behaviour.service_host if behaviour.service_host else base
+    return documents.menu_tree(base, behaviour.service_pages, service_base)
 
 
 def pause_before_icon(behaviour):

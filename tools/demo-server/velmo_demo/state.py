@@ -21,6 +21,7 @@ class Behaviour:
     menu_entries: int = 0          # > 0: a generated menu tree of this many entries (load.py)
     icon_latency: float = 0.0      # seconds to wait before each icon answer
     service_pages: bool = False    # the menu tree has the print and import pages
+    service_host: str = None       # host[:port] the menu names those pages at; None: the one the client used
     upload_refuse: dict = None     # {"chunk": k, "remark": text}: refuse the k-th upload since the last clear
     upload_not_reply: bool = False # answer uploads with text that is no reply document
     upload_http_error: int = 0     # answer uploads with this HTTP status instead
