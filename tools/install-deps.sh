@@ -12,6 +12,7 @@ packages=(
   python3-xlrd python3-xlwt libfreexl-dev libreoffice-calc-nogui
   util-linux openssl
   cups cups-client cups-bsd printer-driver-cups-pdf ghostscript poppler-utils zbar-tools
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine libgnutls30
 )
 
 missing=()

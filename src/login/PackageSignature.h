@@ -6,8 +6,7 @@
 // Checks a downloaded update package against its detached signature before anything may
 // start it. The signature covers the version that the package is offered as together with
 // its bytes, so that no signed package can be offered as another version than its own.
-// RSA, EC and DSA keys sign a SHA-256 digest of the signed text (as "openssl dgst -sha256
-// -sign" writes it); Ed25519 and Ed448 keys sign the text itself.
+// Which keys sign how: platform/SignatureCheck.h.
 namespace PackageSignature {
 
 // What a release signs: the version, a line feed, the SHA-256 digest of the package in

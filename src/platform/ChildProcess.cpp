@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #ifdef _WIN32
+#include "platform/CodePage.h"
 #include "platform/WindowsArgument.h"
 
 #include <windows.h>
@@ -26,35 +27,88 @@ namespace ChildProcess {
 
 #ifdef _WIN32
 
+namespace {
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle = nullptr) : m_handle(handle) {}
+    ~Handle()
+    {
+        if (m_handle)
+            CloseHandle(m_handle);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE Get() const { return m_handle; }
+
+private:
+    HANDLE m_handle;
+};
+
+// Everything the program starts stays in its job, which dies with the last handle to it.
+HANDLE CreateKillingJob()
+{
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    if (!job)
+        return nullptr;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+        CloseHandle(job);
+        return nullptr;
+    }
+    return job;
+}
+
+DWORD WaitTime(std::chrono::milliseconds timeLimit)
+{
+    return static_cast<DWORD>(std::clamp<long long>(timeLimit.count(), 0, INFINITE - 1));
+}
+
+} // namespace
+
 Result RunCommandLine(const std::string& program, const std::string& parameters,
                       std::chrono::milliseconds timeLimit, std::stop_token stop)
 {
-    std::string commandLine = QuoteWindowsArgument(program) + " " + parameters;
-    STARTUPINFOA startup{};
+    // The client's texts are code page 936 whatever the system's own code page is. Without
+    // an application name the system finds the program as a command interpreter would,
+    // PATH included, but never runs one.
+    std::u16string commandLine = CodePage::AnsiToUtf16(QuoteWindowsArgument(program) + " " + parameters);
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &process))
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(nullptr, reinterpret_cast<wchar_t*>(commandLine.data()), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup, &started))
         return {};
-    CloseHandle(process.hThread);
+    const Handle process(started.hProcess);
+    const Handle thread(started.hThread);
+    const Handle job(CreateKillingJob());
+    if (!job.Get() || !AssignProcessToJobObject(job.Get(), process.Get())) {
+        TerminateProcess(process.Get(), 1);
+        WaitForSingleObject(process.Get(), INFINITE);
+        return {};
+    }
+    ResumeThread(thread.Get());
 
-    HANDLE stopped = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    std::stop_callback onStop(stop, [stopped] { SetEvent(stopped); });
-    HANDLE waitFor[] = {process.hProcess, stopped};
-    const DWORD woken = WaitForMultipleObjects(2, waitFor, FALSE, static_cast<DWORD>(timeLimit.count()));
-    Result result;
+    const Handle stopped(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!stopped.Get()) {
+        TerminateJobObject(job.Get(), 1);
+        WaitForSingleObject(process.Get(), INFINITE);
+        return {};
+    }
+    std::stop_callback onStop(stop, [event = stopped.Get()] { SetEvent(event); });
+    const HANDLE waitFor[] = {process.Get(), stopped.Get()};
+    const DWORD woken = WaitForMultipleObjects(2, waitFor, FALSE, WaitTime(timeLimit));
     if (woken == WAIT_OBJECT_0) {
         DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        result = {Ending::Exited, static_cast<int>(code)};
-    } else {
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        result.ending = woken == WAIT_OBJECT_0 + 1 ? Ending::Stopped : Ending::TimedOut;
+        GetExitCodeProcess(process.Get(), &code);
+        return {Ending::Exited, static_cast<int>(code)};
     }
-    CloseHandle(stopped);
-    CloseHandle(process.hProcess);
-    return result;
+    TerminateJobObject(job.Get(), 1);
+    WaitForSingleObject(process.Get(), INFINITE);
+    if (woken == WAIT_OBJECT_0 + 1)
+        return {Ending::Stopped, -1};
+    return {woken == WAIT_TIMEOUT ? Ending::TimedOut : Ending::NotStarted, -1};
 }
 
 Result Run(const std::string& program, const std::vector<std::string>& arguments,

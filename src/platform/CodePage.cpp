@@ -18,29 +18,98 @@ namespace CodePage {
 #ifdef _WIN32
 
 namespace {
-constexpr UINT kAnsiCodePage = 936;
 
+constexpr UINT kAnsiCodePage = 936;
+constexpr char kDefaultString[] = {kDefaultChar, '\0'};
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// Decodes text strictly; false when it holds anything undecodable.
+bool DecodeStrictly(UINT codePage, std::string_view text, std::u16string& out)
+{
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+    if (length <= 0)
+        return false;
+    out.resize(static_cast<std::size_t>(length));
+    return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), size,
+                               reinterpret_cast<wchar_t*>(out.data()), length)
+        == length;
+}
+
+// Left to itself the system maps some undecodable bytes to characters of its own (0xFF of
+// code page 936 to a private-use character, a broken UTF-8 sequence to U+FFFD) and lets a
+// lead byte swallow the ASCII character after it. Instead every byte that starts no
+// character becomes the default character, and decoding goes on with the next byte.
 std::u16string ToUtf16(UINT codePage, std::string_view text)
 {
-    if (text.empty())
-        return {};
-    const int length = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::u16string out(static_cast<std::size_t>(length), u'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()),
-                        reinterpret_cast<wchar_t*>(out.data()), length);
+    std::u16string out;
+    if (text.empty() || DecodeStrictly(codePage, text, out))
+        return out;
+    const std::size_t longest = codePage == CP_UTF8 ? 4 : 2;
+    std::u16string character;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t length = 1;
+        while (length <= longest && pos + length <= text.size()
+               && !DecodeStrictly(codePage, text.substr(pos, length), character))
+            ++length;
+        if (length > longest || pos + length > text.size()) {
+            out += static_cast<char16_t>(kDefaultChar);
+            ++pos;
+            continue;
+        }
+        out += character;
+        pos += length;
+    }
     return out;
 }
 
+// A lone surrogate is no character at all; code page 936 has none outside the Basic
+// Multilingual Plane either, so there a pair is one character it cannot represent. Each
+// becomes one default character (the system would write one for every unit).
+std::u16string WithoutUnencodableSurrogates(std::u16string_view text, bool keepPairs)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (!IsHighSurrogate(unit) && !IsLowSurrogate(unit)) {
+            out += unit;
+            continue;
+        }
+        const bool pair = IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
+        if (pair && keepPairs) {
+            out += unit;
+            out += text[i + 1];
+        } else {
+            out += static_cast<char16_t>(kDefaultChar);
+        }
+        if (pair)
+            ++i;
+    }
+    return out;
+}
+
+// No best fit: what code page 936 lacks becomes the default character, never a look-alike
+// ("a" for "\u00E2", "|" for "\u00A6") that a script or the server would read as something
+// else.
 std::string FromUtf16(UINT codePage, std::u16string_view text)
 {
     if (text.empty())
         return {};
-    const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
-    const int length = WideCharToMultiByte(codePage, 0, wide, static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(codePage, 0, wide, static_cast<int>(text.size()), out.data(), length, nullptr, nullptr);
+    const bool ansi = codePage == kAnsiCodePage;
+    const std::u16string units = WithoutUnencodableSurrogates(text, !ansi);
+    const auto* wide = reinterpret_cast<const wchar_t*>(units.data());
+    const int size = static_cast<int>(units.size());
+    const DWORD flags = ansi ? WC_NO_BEST_FIT_CHARS : 0;
+    const char* defaultChar = ansi ? kDefaultString : nullptr;
+    const int length = WideCharToMultiByte(codePage, flags, wide, size, nullptr, 0, defaultChar, nullptr);
+    std::string out(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    WideCharToMultiByte(codePage, flags, wide, size, out.data(), length, defaultChar, nullptr);
     return out;
 }
+
 } // namespace
 
 std::u16string AnsiToUtf16(std::string_view ansi) { return ToUtf16(kAnsiCodePage, ansi); }

@@ -1,5 +1,7 @@
 #include "platform/DeviceId.h"
 
+#include "platform/Digest.h"
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #elif defined(_M_IX86) || defined(_M_X64)
@@ -11,8 +13,6 @@
 #include <iterator>
 #include <sys/utsname.h>
 #endif
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -122,10 +122,8 @@ std::string FromProcessorDescription(std::string_view cpuinfo, std::string_view 
         }
     }
 
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(description.data(), description.size(), digest, &length, EVP_md5(), nullptr);
-    return UpperHex(digest, length);
+    const Digest::Md5Value digest = Digest::Md5(description);
+    return UpperHex(digest.data(), digest.size());
 }
 
 #if defined(__i386__) || defined(__x86_64__) || defined(_M_IX86) || defined(_M_X64)

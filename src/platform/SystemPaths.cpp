@@ -19,6 +19,13 @@ std::string UserTempFolder()
     return std::string(buffer, length);
 }
 
+bool AddHiddenAttribute(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES
+        && SetFileAttributesA(path.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
 #else
 
 // $TMPDIR when set, else /tmp.
@@ -31,6 +38,11 @@ std::string UserTempFolder()
     if (folder.back() != kSeparator)
         folder += kSeparator;
     return folder;
+}
+
+bool AddHiddenAttribute(const std::string&)
+{
+    return true;
 }
 
 #endif

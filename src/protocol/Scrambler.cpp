@@ -1,13 +1,13 @@
 #include "protocol/Scrambler.h"
 
 #include "platform/CodePage.h"
+#include "platform/Digest.h"
 #include "protocol/Base64.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <ctime>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -97,15 +97,17 @@ char CScrambler::SaltCharacter(int saltIndex) const
 std::optional<std::string> CScrambler::KeyStream(std::string_view key, char salt)
 {
     const std::string salted = std::string(key) + salt;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(salted.data(), salted.size(), digest, &length, EVP_md5(), nullptr) != 1 || length == 0)
+    Digest::Md5Value digest;
+    try {
+        digest = Digest::Md5(salted);
+    } catch (const std::runtime_error&) {
         return std::nullopt;
+    }
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string stream;
-    for (unsigned int i = 0; i < length; ++i) {
-        stream += kDigits[digest[i] >> 4];
-        stream += kDigits[digest[i] & 0x0F];
+    for (const unsigned char byte : digest) {
+        stream += kDigits[byte >> 4];
+        stream += kDigits[byte & 0x0F];
     }
     return stream;
 }

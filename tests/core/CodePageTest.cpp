@@ -28,8 +28,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, CodePageRoundTrip,
         RoundTrip{"Empty", "", ""},
         RoundTrip{"Ascii", "abc=1&x", "abc=1&x"},
         RoundTrip{"Chinese", "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},           // 中文
-        RoundTrip{"TrailByteIsBackslash", "\xE6\x95\xB0", "\xCA\xFD"},                   // 数
-        RoundTrip{"SoHasThisOne", "\xE8\xA1\xA8", "\xB1\xED"},                           // 表 = B1 ED
+        RoundTrip{"Number", "\xE6\x95\xB0", "\xCA\xFD"},                                 // 数
+        RoundTrip{"Table", "\xE8\xA1\xA8", "\xB1\xED"},                                  // 表 = B1 ED
+        RoundTrip{"TrailByteIsBackslash", "\xE4\xB9\x97", "\x81\x5C"},                   // 乗
+        RoundTrip{"HyphenEndsInBackslashByte", "\xE2\x80\x90", "\xA9\x5C"},              // ‐ (U+2010)
+        RoundTrip{"FullWidthBackslashStaysFullWidth", "\xEF\xBC\xBC", "\xA3\xDC"},       // ＼
+        RoundTrip{"Euro", "\xE2\x82\xAC", "\x80"},
         RoundTrip{"Mixed", "a\xE5\x8F\xB7" "1", "a\xBA\xC5" "1"}),                       // a号1
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -41,11 +45,38 @@ TEST(CodePage, CharactersOutsideTheCodePageBecomeTheDefaultCharacter)
     EXPECT_EQ(CodePage::Utf16ToAnsi(std::u16string(1, char16_t(0xD800))), "?");  // lone surrogate
 }
 
+// Characters that code page 936 lacks but for which a "best fit" exists: never the look-alike.
+struct Unrepresentable {
+    const char* name;
+    std::string utf8;
+};
+
+class CodePageLacks : public ::testing::TestWithParam<Unrepresentable> {};
+
+TEST_P(CodePageLacks, TheDefaultCharacterNeverALookAlike)
+{
+    EXPECT_EQ(CodePage::Utf8ToAnsi("<" + GetParam().utf8 + ">"), "<?>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, CodePageLacks,
+    ::testing::Values(
+        Unrepresentable{"BrokenBarNotPipe", "\xC2\xA6"},               // ¦ would be |
+        Unrepresentable{"SoftHyphenNotMinus", "\xC2\xAD"},             // would be -
+        Unrepresentable{"SuperscriptTwoNotDigit", "\xC2\xB2"},         // ² would be 2
+        Unrepresentable{"CircumflexANotA", "\xC3\xA2"},                // â would be a
+        Unrepresentable{"YenNotFullWidthDollar", "\xC2\xA5"},          // ¥ would be ＄
+        Unrepresentable{"CapitalAGraveNotSmall", "\xC3\x80"},          // À would be à
+        Unrepresentable{"SetMinus", "\xE2\x88\x96"}),                 // ∖
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CodePage, UndecodableInputBecomesTheDefaultCharacter)
 {
     EXPECT_EQ(CodePage::Utf8ToAnsi("a\xFF" "b"), "a?b");
     EXPECT_EQ(CodePage::AnsiToUtf8("a\xD6"), "a?");            // lead byte cut off at the end
     EXPECT_EQ(CodePage::AnsiToUtf8("\xFF" "z"), "?z");
+    EXPECT_EQ(CodePage::AnsiToUtf8("\x81" "0" "\xD6\xD0"), "?0\xE4\xB8\xAD"); // no trail byte: the 0 stays
+    EXPECT_EQ(CodePage::Utf8ToAnsi("\xE4\xB8" "a"), "??a");                       // cut short inside the text
+    EXPECT_EQ(CodePage::Utf16ToUtf8(u"a" + std::u16string(1, char16_t(0xDC00)) + u"b"), "a?b");
 }
 
 TEST(CodePage, Utf16AndUtf8)
@@ -56,7 +87,7 @@ TEST(CodePage, Utf16AndUtf8)
 
 TEST(CodePage, WalksWholeCharactersSoATrailBackslashIsNeverSplit)
 {
-    // 数 is CA 5C: its second byte is '\'.
+    // CA 5C is one character: its second byte is '\'.
     const std::string text = "\\\xCA\x5C" "a\xD6\xD0" "\xD6";
     std::vector<std::string> chars;
     CodePage::ForEachAnsiChar(text, [&](std::string_view ch) { chars.emplace_back(ch); });

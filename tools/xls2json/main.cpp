@@ -1,6 +1,7 @@
 // xls2json FILE: prints, in UTF-8, the JSON text that importing FILE would upload for all
 // of its data rows in one chunk, so that back-end developers can see what a workbook sends.
 #include "platform/CodePage.h"
+#include "platform/StandardOutput.h"
 #include "services/workbook/FirstSheet.h"
 #include "services/workbook/RowsToJson.h"
 #include "services/workbook/Workbook.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv)
                                                                : workbook.Error()));
     std::ostringstream json;
     RowsToJson(json, sheet, kFirstDataRow, std::max(sheet->RowCount(), kFirstDataRow));
+    StandardOutput::UseBinaryMode();
     WriteUtf8(json.view());
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

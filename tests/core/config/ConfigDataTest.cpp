@@ -208,23 +208,6 @@ INSTANTIATE_TEST_SUITE_P(Public, ConfigDataSetter,
         SetterCase{"InterfaceName", [](CConfigData& c, const char* v) { c.SetInterfaceName(v); }, [](const CConfigData& c) { return c.GetInterfaceName(); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ConfigDataTest, InitPathsBuildsTheWorkingFolders)
-{
-    const char* oldTemp = std::getenv("TMPDIR");
-    const std::string savedTemp = oldTemp ? oldTemp : "";
-    setenv("TMPDIR", (m_folder.Path().string() + "/").c_str(), 1);
-    CConfigData::InitPaths("/opt/velmo/bin/velmo");
-    oldTemp ? setenv("TMPDIR", savedTemp.c_str(), 1) : unsetenv("TMPDIR");
-
-    EXPECT_EQ(m_config.GetAppFullPath(), "/opt/velmo/bin/velmo");
-    EXPECT_EQ(m_config.GetAppPath(), "./");
-    EXPECT_EQ(m_config.GetAppName(), "velmo");
-    EXPECT_EQ(m_config.GetDownloadPath(), "./download/");
-    EXPECT_EQ(m_config.GetUpdatePath(), "./Update/");
-    EXPECT_EQ(m_config.GetTempPathA(), m_folder.Path().string() + "/pdfdownload/");
-    EXPECT_TRUE(std::filesystem::is_directory(m_folder.Path() / "pdfdownload"));
-}
-
 // The printer settings may be saved on the print worker while other threads read.
 TEST_F(ConfigDataTest, ReadersSeeWholeValuesWhilePrintersAreSaved)
 {

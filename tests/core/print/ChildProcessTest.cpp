@@ -1,3 +1,4 @@
+#include "ArgumentWords.h"
 #include "platform/ChildProcess.h"
 
 #include "TestFolder.h"
@@ -78,7 +79,7 @@ protected:
 TEST_F(ChildProcessTest, ArgumentsArriveAsGivenWithoutAShell)
 {
     const std::string out = m_folder.File("arguments");
-    const std::vector<std::string> words = {"two words", "it's", "\"quoted\"", "$HOME", "a;b|c", "*", "", "-x"};
+    const std::vector<std::string>& words = kArgumentWords;
     std::vector<std::string> arguments = {"-c", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$0\"", out};
     arguments.insert(arguments.end(), words.begin(), words.end());
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -125,15 +126,15 @@ TEST(PrintWorkerStop, WakesTheJobInProgressAndLeavesTheQueue)
     std::mutex lock;
     std::condition_variable_any answered;
     std::atomic<int> processed{0};
-    std::atomic<bool> started{false};
+    // A promise, not an atomic's wait: the MinGW build of libstdc++ 12 can miss its notification.
+    std::promise<void> started;
     std::atomic<bool> returned{false};
     std::atomic<int> reported{0};
     PrintWorker worker(
         queue,
         [&](const PrintJob&, std::stop_token stop) {
             ++processed;
-            started = true;
-            started.notify_all();
+            started.set_value();
             std::unique_lock held(lock);
             answered.wait(held, stop, [] { return false; });
             returned = true;
@@ -144,7 +145,7 @@ TEST(PrintWorkerStop, WakesTheJobInProgressAndLeavesTheQueue)
     queue.Push(Job("waits"));
     queue.Push(Job("left"));
     worker.Start();
-    started.wait(false);
+    started.get_future().wait();
     worker.Stop();
 
     EXPECT_TRUE(returned) << "the worker thread outlived Stop";
@@ -157,12 +158,11 @@ TEST(PrintWorkerStop, GoingAwayStopsTheThread)
     PrintQueue queue;
     std::atomic<bool> returned{false};
     {
-        std::atomic<bool> started{false};
+        std::promise<void> started;
         PrintWorker worker(
             queue,
             [&](const PrintJob&, std::stop_token stop) {
-                started = true;
-                started.notify_all();
+                started.set_value();
                 while (!stop.stop_requested())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 returned = true;
@@ -171,7 +171,7 @@ TEST(PrintWorkerStop, GoingAwayStopsTheThread)
             [](const PrintJob&, PrintOutcome) {});
         queue.Push(Job("busy"));
         worker.Start();
-        started.wait(false);
+        started.get_future().wait();
     }
     EXPECT_TRUE(returned);
 }

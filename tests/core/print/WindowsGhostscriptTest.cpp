@@ -1,3 +1,4 @@
+#include "GhostscriptJobs.h"
 #include "platform/PdfPrinter.h"
 #include "platform/WindowsArgument.h"
 
@@ -7,43 +8,15 @@
 
 namespace {
 
-struct ParameterCase {
-    const char* name;
-    long long width;
-    long long height;
-    std::string printer;
-    std::string path;
-    std::string parameters;
-};
-
-class WindowsGhostscriptParameters : public ::testing::TestWithParam<ParameterCase> {};
+class WindowsGhostscriptParameters : public ::testing::TestWithParam<GhostscriptJob> {};
 
 TEST_P(WindowsGhostscriptParameters, AreTheConsoleProgramsText)
 {
-    const ParameterCase& c = GetParam();
+    const GhostscriptJob& c = GetParam();
     EXPECT_EQ(PdfPrinter::WindowsGhostscriptParameters(c.width, c.height, c.printer, c.path), c.parameters);
 }
 
-const std::string kFixed = "-dNoCancel -dNOPAUSE -dBATCH -q -sDEVICE=mswinpr2  -sOutputFile=";
-
-INSTANTIATE_TEST_SUITE_P(Jobs, WindowsGhostscriptParameters,
-    ::testing::Values(
-        ParameterCase{"Label", 300, 450, "LABEL", "C:\\Temp\\pdfdownload\\  ABCDEF1234456789ABCDEF10203040.TMP",
-                      "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=300 -dDEVICEHEIGHTPOINTS=450 " + kFixed
-                          + "\"%printer%LABEL\" \"C:\\Temp\\pdfdownload\\  ABCDEF1234456789ABCDEF10203040.TMP\""},
-        ParameterCase{"NetworkPrinterWithBlanks", 0, -3, "\\\\print server\\Bill 2", "C:\\T\\a.TMP",
-                      "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=0 -dDEVICEHEIGHTPOINTS=-3 " + kFixed
-                          + "\"%printer%\\\\print server\\Bill 2\" \"C:\\T\\a.TMP\""},
-        ParameterCase{"ChineseName", 630, 891, "\xB1\xEA\xC7\xA9\xB4\xF2\xD3\xA1\xBB\xFA", "C:\\T\\b.TMP",
-                      "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=630 -dDEVICEHEIGHTPOINTS=891 " + kFixed
-                          + "\"%printer%\xB1\xEA\xC7\xA9\xB4\xF2\xD3\xA1\xBB\xFA\" \"C:\\T\\b.TMP\""},
-        // A name cannot end the quoted argument early or swallow the closing quote.
-        ParameterCase{"QuoteInName", 3, 3, "A\" -sDEVICE=nullpage \"x", "C:\\T\\c.TMP",
-                      "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=3 -dDEVICEHEIGHTPOINTS=3 " + kFixed
-                          + "\"%printer%A\\\" -sDEVICE=nullpage \\\"x\" \"C:\\T\\c.TMP\""},
-        ParameterCase{"BackslashAtEnd", 3, 3, "Share\\", "C:\\T\\d.TMP",
-                      "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=3 -dDEVICEHEIGHTPOINTS=3 " + kFixed
-                          + "\"%printer%Share\\\\\" \"C:\\T\\d.TMP\""}),
+INSTANTIATE_TEST_SUITE_P(Jobs, WindowsGhostscriptParameters, ::testing::ValuesIn(GhostscriptJobs()),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct QuoteCase {
@@ -66,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, WindowsArgumentQuote,
         QuoteCase{"InnerBackslashes", "C:\\a\\\\b", "\"C:\\a\\\\b\""},
         QuoteCase{"Quote", "a\"b", "\"a\\\"b\""},
         QuoteCase{"BackslashesBeforeQuote", "a\\\\\"b", "\"a\\\\\\\\\\\"b\""},
-        QuoteCase{"BackslashesAtEnd", "a\\\\", "\"a\\\\\\\\\""}),
+        QuoteCase{"BackslashesAtEnd", "a\\\\", "\"a\\\\\\\\\""},
+        QuoteCase{"TrailByteBackslash", "\xCA\x5C\x81\x5C", "\"\xCA\x5C\x81\x5C\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -138,7 +139,6 @@ TEST(RowsToJsonValue, NumbersReadAsPrintfWritesThemWithTwoDecimals)
     std::vector<double> values = {0.0, -0.0, 0.125, 0.375, 2.675, 1.005, -0.004, 0.005, 0.015, 0.025, 5e-324,
                                   std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
                                   std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                                  std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
                                   // whole numbers too large for hundredths, up to and past 2^63
                                   1e10, 7700000065535.0, -7700000000003.0, 0x1p53 + 2, -0x1p53 - 2, 0x1p63 - 1024,
                                   -0x1p63 + 1024, 0x1p63, -0x1p63, 1e19, 1e300, 1e12 + 0.5, 1e15 + 0.25};
@@ -163,6 +163,12 @@ TEST(RowsToJsonValue, NumbersReadAsPrintfWritesThemWithTwoDecimals)
         char expected[400];
         std::snprintf(expected, sizeof expected, "%.2f", value);
         ASSERT_EQ(ours, expected) << value;
+    }
+    // Not a number, as the GNU C library writes it: printf itself differs between systems here.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& [value, text] : {std::pair{nan, "nan"}, std::pair{-nan, "-nan"}}) {
+        CellTextBuffer buffer;
+        EXPECT_EQ(CellValueText(CCell(CellKind::Number, CellKind::None, 0, value, {}), buffer), text);
     }
 }
 
