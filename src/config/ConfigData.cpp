@@ -70,8 +70,6 @@ CConfigData* CConfigData::GetInstance()
     return &instance;
 }
 
-void CConfigData::ResetInstance() { *GetInstance() = CConfigData(); }
-
 void CConfigData::LoadFromFile()
 {
     CIniFile& ini = CIniFile::GetInstance();

@@ -18,18 +18,13 @@ bool IsEmpty(const char* text) { return !text || !*text; }
 
 bool IsPlacedCommand(const MENU_ITEM* entry) { return !IsEmpty(entry->pageAddress) && entry->valid; }
 
-std::unique_ptr<CCustomMenu> s_instance;
-
 } // namespace
 
 CCustomMenu* CCustomMenu::GetInstance()
 {
-    if (!s_instance)
-        s_instance = std::make_unique<CCustomMenu>();
-    return s_instance.get();
+    static CCustomMenu instance;
+    return &instance;
 }
-
-void CCustomMenu::ResetInstance() { s_instance.reset(); }
 
 CCustomMenu::CCustomMenu() = default;
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DemoServer.h"
-#include "PageTabs.h"
 #include "TcpRelay.h"
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
@@ -11,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -67,17 +68,17 @@ public:
     static QList<CVelmoView*> Views(CMainFrame* frame)
     {
         QList<CVelmoView*> views;
-        for (CChildFrame* tab : Tabs(frame)) {
-            if (tab && tab->GetActiveView())
-                views.append(tab->GetActiveView());
+        for (QMdiSubWindow* window : frame->MdiArea()->subWindowList()) {
+            if (auto* child = qobject_cast<CChildFrame*>(window); child && child->GetActiveView())
+                views.append(child->GetActiveView());
         }
         return views;
     }
 
     static CVelmoView* ActiveView(CMainFrame* frame)
     {
-        CChildFrame* tab = ActiveTab(frame);
-        return tab ? tab->GetActiveView() : nullptr;
+        auto* child = qobject_cast<CChildFrame*>(frame->MdiArea()->currentSubWindow());
+        return child ? child->GetActiveView() : nullptr;
     }
 
 private:

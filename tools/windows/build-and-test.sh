@@ -34,7 +34,7 @@ ln -sfn /usr/include/nlohmann "$deps/include/nlohmann"
 cp -r /usr/share/cmake/nlohmann_json "$deps/share/cmake/"
 
 cmake -S "$root" -B "$build/core" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DVELMO_WINDOWS_PREFIX="$deps" \
-  -DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_GUI=OFF -DVELMO_WITH_CURL=OFF -DVELMO_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMO_BUILD_GUI=OFF -DVELMO_WITH_CURL=OFF -DVELMO_BUILD_BENCH=OFF \
   -DVELMO_LINUX_XLS2JSON="$linux_xls2json" >/dev/null
 cmake --build "$build/core" --parallel "$jobs"
 
@@ -47,9 +47,10 @@ cleanup() {
 }
 trap cleanup EXIT
 started=$SECONDS
-# One server for the whole run instead of one per program.
-"$wineserver" -p
 "$root/tools/windows/wine-run.sh" wineboot --init
+# One server for the whole run instead of one per program; wineboot may have left one
+# running, which the persistent server then is.
+"$wineserver" -p || true
 echo "Wine prefix ready in $((SECONDS - started)) s"
 
 ctest --test-dir "$build/core" --output-on-failure --parallel "$jobs"

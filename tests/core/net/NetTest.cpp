@@ -1,5 +1,5 @@
-#include "net/Net.h"
-#include "net/TransferCancel.h"
+#include "libs/Net.h"
+#include "libs/TransferCancel.h"
 
 #include "HttpTestServer.h"
 #include "TestFolder.h"

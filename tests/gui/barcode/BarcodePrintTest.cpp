@@ -289,6 +289,13 @@ private:
     std::unique_ptr<CBarcodePrint> m_dialog;
 };
 
-VELMO_GUI_TEST(BarcodePrintTest);
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    qputenv("HOME", home.path().toLocal8Bit());
+    return ClientTestProcess::Run<BarcodePrintTest>(argc, argv);
+}
 
 #include "BarcodePrintTest.moc"

@@ -4,7 +4,6 @@
 #include "libs/PageMessageEvent.h"
 #include "platform/CodePage.h"
 
-#include "ClientTestProcess.h"
 #include "HttpTestServer.h"
 #include "TestPage.h"
 
@@ -569,5 +568,5 @@ void BrowserHostTest::printPrintsPageOnChosenPrinter()
     QVERIFY(pdf.read(5) == "%PDF-");
 }
 
-VELMO_GUI_TEST(BrowserHostTest);
+QTEST_MAIN(BrowserHostTest)
 #include "BrowserHostTest.moc"

@@ -484,6 +484,9 @@ private slots:
     }
 };
 
-VELMO_GUI_TEST(ImportSheetTest);
+int main(int argc, char** argv)
+{
+    return ClientTestProcess::Run<ImportSheetTest>(argc, argv);
+}
 
 #include "ImportSheetTest.moc"

@@ -3,7 +3,6 @@
 // answer that comes after a re-login, a dead and a slow server.
 #include "mainframe/KeepAlive.h"
 
-#include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "VisibleNotices.h"
 #include "config/ConfigData.h"
@@ -207,5 +206,5 @@ private:
     std::string m_sessionId;
 };
 
-VELMO_GUI_TEST(KeepAliveTest);
+QTEST_MAIN(KeepAliveTest)
 #include "KeepAliveTest.moc"

@@ -4,8 +4,6 @@
 #include "libs/NoxtelPopup.h"
 #include "mainframe/FrameMessageEvent.h"
 #include "platform/CodePage.h"
-
-#include "ClientTestProcess.h"
 #include "VisibleNotices.h"
 
 #include <QApplication>
@@ -197,5 +195,5 @@ private:
     std::unique_ptr<MainWindowStandIn> m_window;
 };
 
-VELMO_GUI_TEST(NoticeTest);
+QTEST_MAIN(NoticeTest)
 #include "NoticeTest.moc"

@@ -47,9 +47,6 @@ void WriteFile(const QString& path, const QByteArray& content)
 class BackgroundTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { ClientTestProcess::StartCase(); }
-    void cleanup() { ClientTestProcess::EndCase(); }
-
     void pictureIsDownloadedOnceAndReused()
     {
         LoginWorld world({"--bgimg", "login-blue.png"}, "[ConfigData]\nLocalVersion=1.17.10120\n");
@@ -116,6 +113,6 @@ private slots:
     }
 };
 
-VELMO_GUI_TEST(BackgroundTest);
+int main(int argc, char** argv) { return ClientTestProcess::Run<BackgroundTest>(argc, argv); }
 
 #include "BackgroundTest.moc"

@@ -95,9 +95,6 @@ void LogInAsDemo(CLoginDlg& dialog)
 class ClientUpdateTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { ClientTestProcess::StartCase(); }
-    void cleanup() { ClientTestProcess::EndCase(); }
-
     void signedPackageIsStartedAndEndsTheDialog_data()
     {
         QTest::addColumn<QString>("name");
@@ -360,6 +357,6 @@ private slots:
     }
 };
 
-VELMO_GUI_TEST(ClientUpdateTest);
+int main(int argc, char** argv) { return ClientTestProcess::Run<ClientUpdateTest>(argc, argv); }
 
 #include "ClientUpdateTest.moc"

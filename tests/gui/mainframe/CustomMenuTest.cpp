@@ -5,7 +5,6 @@
 #include "mainframe/MainFrame.h"
 #include "platform/CodePage.h"
 
-#include "ClientTestProcess.h"
 #include "DemoServer.h"
 #include "MenuDump.h"
 
@@ -415,5 +414,5 @@ void CustomMenuTest::toolbarIconOfAnotherSizeShowsOnlyItself()
     QCOMPARE(shown, own);
 }
 
-VELMO_GUI_TEST(CustomMenuTest);
+QTEST_MAIN(CustomMenuTest)
 #include "CustomMenuTest.moc"

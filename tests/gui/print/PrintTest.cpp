@@ -410,6 +410,9 @@ private slots:
     }
 };
 
-VELMO_GUI_TEST(PrintTest);
+int main(int argc, char** argv)
+{
+    return ClientTestProcess::Run<PrintTest>(argc, argv);
+}
 
 #include "PrintTest.moc"

@@ -6,8 +6,6 @@
 #include "mainframe/SearchEditButton.h"
 #include "platform/CodePage.h"
 
-#include "ClientTestProcess.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QMainWindow>
@@ -145,5 +143,5 @@ private:
     CSearchEdit* m_edit = nullptr;
 };
 
-VELMO_GUI_TEST(SearchEditTest);
+QTEST_MAIN(SearchEditTest)
 #include "SearchEditTest.moc"

@@ -137,6 +137,6 @@ private:
     CMainFrame* m_frame = nullptr;
 };
 
-VELMO_GUI_TEST(SearchTest);
+int main(int argc, char** argv) { return ClientTestProcess::Run<SearchTest>(argc, argv); }
 
 #include "SearchTest.moc"

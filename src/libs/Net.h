@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/TransferLimits.h"
+#include "libs/TransferLimits.h"
 
 #include <string>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "net/TransferCancel.h"
+#include "libs/TransferCancel.h"
 
 #include <curl/curl.h>
 

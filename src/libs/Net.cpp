@@ -1,6 +1,6 @@
-#include "net/Net.h"
+#include "libs/Net.h"
 
-#include "net/TransferCancel.h"
+#include "libs/TransferCancel.h"
 #include "platform/ReplacingFile.h"
 
 #include <curl/curl.h>
