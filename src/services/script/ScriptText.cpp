@@ -4,23 +4,23 @@
 
 namespace ScriptText {
 
+// Escaped in Unicode, as the page receives the script: what each byte of the text reads as
+// is settled by the conversion alone, so no byte of the text can pair with the backslash
+// of an escape (bytes that form no character read as '?' on their own). Back in the code
+// page, every character is the one the text held.
 std::string Quote(std::string_view text)
 {
-    std::string quoted;
-    quoted.reserve(text.size() + 8);
-    CodePage::ForEachAnsiChar(text, [&quoted](std::string_view character) {
-        if (character == "\\")
-            quoted += "\\\\";
-        else if (character == "'")
-            quoted += "\\'";
-        else if (character == "\r")
-            quoted += "\\r";
-        else if (character == "\n")
-            quoted += "\\n";
-        else
-            quoted += character;
-    });
-    return quoted;
+    std::u16string quoted;
+    for (const char16_t c : CodePage::AnsiToUtf16(text)) {
+        switch (c) {
+        case u'\\': quoted += u"\\\\"; break;
+        case u'\'': quoted += u"\\'"; break;
+        case u'\r': quoted += u"\\r"; break;
+        case u'\n': quoted += u"\\n"; break;
+        default: quoted += c; break;
+        }
+    }
+    return CodePage::Utf16ToAnsi(quoted);
 }
 
 std::string_view CutWhole(std::string_view text, std::size_t maxBytes)

@@ -9,7 +9,8 @@ namespace ScriptText {
 
 // text written as the content of a single-quoted script string: backslash, single quote,
 // carriage return and line feed escaped, whole characters at a time, so that a
-// double-byte character whose trail byte is 0x5C stays as it is.
+// double-byte character whose trail byte is 0x5C stays as it is; bytes that form no
+// character become '?', as they read on their own.
 std::string Quote(std::string_view text);
 
 // The longest start of text of at most maxBytes bytes that ends at a whole character.

@@ -34,9 +34,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScriptTextQuote,
         QuoteCase{"DoubleQuoteStays", "say \"hi\"", "say \"hi\""},
         QuoteCase{"TrailByteBackslashStays", kCheng + kYun, kCheng + kYun},
         QuoteCase{"TrailByteThenBackslash", kCheng + "\\" + kYun + "'", kCheng + "\\\\" + kYun + "\\'"},
-        // A lead byte before a byte that cannot trail it is a character of its own.
-        QuoteCase{"LeadByteBeforeQuote", "\xD5'", "\xD5\\'"},
-        QuoteCase{"LeadByteAtEnd", "a\xD5", "a\xD5"},
+        // A lead byte before a byte that cannot trail it reads as '?', as it does on its
+        // own; left as it is, it would take the backslash of the escape that follows as
+        // its trail byte and let the quote end the string.
+        QuoteCase{"LeadByteBeforeQuote", "\xD5'", "?\\'"},
+        QuoteCase{"LeadByteBeforeLineFeed", "i\xF1\n", "i?\\n"},
+        QuoteCase{"LeadByteAtEnd", "a\xD5", "a?"},
         QuoteCase{"Chinese", "\xD6\xD0\xCE\xC4\r", "\xD6\xD0\xCE\xC4\\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
