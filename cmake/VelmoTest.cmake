@@ -1,14 +1,16 @@
-# velmo_add_test(NAME <name> SOURCES <files...> LIBS <libs...> [GUI] [GTEST] [TIMEOUT <s>]
-#                [CASES <case...>])
+# velmo_add_test(NAME <name> SOURCES <files...> LIBS <libs...> [GUI] [GTEST] [TIMEOUT <s>])
 #
-# GTEST links GoogleTest's main; GUI tests get the label "gui" (they need a display and
-# the WebEngine flags that a root session needs), the others the label "core".
-# CASES runs the executable once per case, in a process of its own, with the case as its
-# argument (for tests of process-wide start-up).
+# GTEST links GoogleTest's main. GUI builds the test classes of one area into one process
+# with the main of tests/support (each class registers itself with VELMO_GUI_TEST); GUI
+# tests get the label "gui" (they need a display and the WebEngine flags that a root
+# session needs), the others the label "core".
 find_package(GTest REQUIRED)
 
 function(velmo_add_test)
-  cmake_parse_arguments(T "GUI;GTEST" "NAME;TIMEOUT" "SOURCES;LIBS;CASES" ${ARGN})
+  cmake_parse_arguments(T "GUI;GTEST" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(T_GUI)
+    list(APPEND T_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/ClientTestMain.cpp)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
@@ -18,16 +20,7 @@ function(velmo_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     VELMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(tests)
-  if(T_CASES)
-    foreach(c IN LISTS T_CASES)
-      add_test(NAME ${T_NAME}.${c} COMMAND ${T_NAME} ${c})
-      list(APPEND tests ${T_NAME}.${c})
-    endforeach()
-  else()
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set(tests ${T_NAME})
-  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -36,9 +29,9 @@ function(velmo_add_test)
     list(APPEND env "QTWEBENGINE_DISABLE_SANDBOX=1"
                     "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox --disable-gpu"
                     "QT_QPA_PLATFORM=xcb")
-    set_tests_properties(${tests} PROPERTIES LABELS gui RUN_SERIAL ON)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS gui RUN_SERIAL ON)
   else()
-    set_tests_properties(${tests} PROPERTIES LABELS core)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS core)
   endif()
-  set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
 endfunction()

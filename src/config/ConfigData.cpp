@@ -70,6 +70,8 @@ CConfigData* CConfigData::GetInstance()
     return &instance;
 }
 
+void CConfigData::ResetInstance() { *GetInstance() = CConfigData(); }
+
 void CConfigData::LoadFromFile()
 {
     CIniFile& ini = CIniFile::GetInstance();

@@ -10,6 +10,9 @@ class CVelmoApp;
 class CConfigData {
 public:
     static CConfigData* GetInstance();
+    // Back to the values of a fresh start, for a process that runs the client more than
+    // once (the GUI tests).
+    static void ResetInstance();
     static void LoadFromFile();
     static void SaveLogin(const char* userName, const char* sessionId);
     static void SaveServerUrl(const char* serverUrl);

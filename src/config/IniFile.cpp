@@ -90,6 +90,16 @@ CIniFile& CIniFile::GetInstance()
     return instance;
 }
 
+void CIniFile::ResetInstance()
+{
+    CIniFile& ini = GetInstance();
+    std::lock_guard lock(ini.m_lock);
+    const CIniFile fresh;
+    ini.m_fileName = fresh.m_fileName;
+    ini.m_lines.clear();
+    ini.m_opened = false;
+}
+
 void CIniFile::SetFileName(const std::string& fileName)
 {
     std::lock_guard lock(m_lock);

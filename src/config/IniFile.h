@@ -9,6 +9,9 @@
 class CIniFile {
 public:
     static CIniFile& GetInstance();
+    // Back to no file named and nothing read, for a process that runs the client more than
+    // once (the GUI tests).
+    static void ResetInstance();
 
     void SetFileName(const std::string& fileName);
     bool Load();

@@ -18,13 +18,18 @@ bool IsEmpty(const char* text) { return !text || !*text; }
 
 bool IsPlacedCommand(const MENU_ITEM* entry) { return !IsEmpty(entry->pageAddress) && entry->valid; }
 
+std::unique_ptr<CCustomMenu> s_instance;
+
 } // namespace
 
 CCustomMenu* CCustomMenu::GetInstance()
 {
-    static CCustomMenu instance;
-    return &instance;
+    if (!s_instance)
+        s_instance = std::make_unique<CCustomMenu>();
+    return s_instance.get();
 }
+
+void CCustomMenu::ResetInstance() { s_instance.reset(); }
 
 CCustomMenu::CCustomMenu() = default;
 

@@ -42,6 +42,9 @@ public:
 
     // The process's one builder, made on first use.
     static CCustomMenu* GetInstance();
+    // The next GetInstance makes a fresh builder, for a process that runs the client more
+    // than once (the GUI tests).
+    static void ResetInstance();
 
     CCustomMenu();
     ~CCustomMenu();

@@ -1,54 +1,180 @@
 #pragma once
 
 #include "app/VelmoApp.h"
+#include "config/ConfigData.h"
+#include "config/IniFile.h"
+#include "libs/CallerOrigins.h"
+#include "mainframe/CustomMenu.h"
+#include "mainframe/MainFrame.h"
+#include "pages/PageOperations.h"
+#include "services/import/ImportSheet.h"
 
 #include <QDir>
+#include <QPointer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
-// Settings a client process under test must have before its application object exists:
-// working, temporary and settings folders of its own (window state is kept per user) and a
-// user name no running client has, so that neither the update lock nor the running-instance
-// channel meets a client running on this machine. Each test case runs in a process of its
-// own, since the configuration store is process-wide.
+// The GUI tests of one area run in one process, as a user's client does: one application
+// object for all of them. Every test class registers itself with VELMO_GUI_TEST, and
+// ClientTestMain.cpp runs them one after another, each class from a fresh start.
+//
+// A fresh start is what a new client process would have: working, temporary and settings
+// folders of its own, an empty configuration store, a new menu builder, the page globals
+// as at start-up, no page origins trusted, and page services that the user-interface
+// thread answers. A class whose cases each start the client anew calls StartCase() in
+// init() and EndCase() in cleanup().
+//
+// The process itself gets a home and a user name that no running client has, so that
+// neither the update lock nor the running-instance channel meets a client of this machine.
 class ClientTestProcess {
 public:
-    ClientTestProcess()
-    {
-        if (!m_work.isValid() || !m_temp.isValid() || !m_settings.isValid())
-            return;
-        qputenv("TMPDIR", m_temp.path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_settings.path().toLocal8Bit());
-        qputenv("USER", QByteArray("velmo-test-") + QByteArray::number(QCoreApplication::applicationPid()));
-        m_ready = QDir::setCurrent(m_work.path());
-    }
+    using Factory = std::function<std::unique_ptr<QObject>(CVelmoApp&)>;
 
-    bool Ready() const { return m_ready; }
-    QString WorkFolder() const { return m_work.path(); }
-    QString TempFolder() const { return m_temp.path(); }
-
-    // Runs the test cases of Test, made with the application object when it takes one.
     template <typename Test>
-    static int Run(int argc, char** argv)
+    struct Registration {
+        Registration()
+        {
+            Tests().push_back({Test::staticMetaObject.className(), [](CVelmoApp& app) -> std::unique_ptr<QObject> {
+                                   if constexpr (std::is_constructible_v<Test, CVelmoApp&>)
+                                       return std::make_unique<Test>(app);
+                                   else
+                                       return std::make_unique<Test>();
+                               }});
+        }
+    };
+
+    // Runs every registered class, or only the one that the first argument names ("Class"
+    // or "Class::case"); other arguments go to QTest. Non-zero when any case failed.
+    static int RunAll(int argc, char** argv)
     {
-        ClientTestProcess process;
-        if (!process.Ready())
+        if (!PrepareProcess())
             return 2;
         CVelmoApp app(argc, argv);
-        if constexpr (std::is_constructible_v<Test, CVelmoApp&>) {
-            Test test(app);
-            return QTest::qExec(&test, argc, argv);
-        } else {
-            Test test;
-            return QTest::qExec(&test, argc, argv);
+        std::vector<Entry> tests = Tests();
+        std::sort(tests.begin(), tests.end(),
+                  [](const Entry& a, const Entry& b) { return std::string_view(a.name) < std::string_view(b.name); });
+
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        QString onlyClass;
+        if (arguments.size() > 1) {
+            const QStringList named = arguments[1].split("::");
+            const bool namesClass = std::any_of(tests.begin(), tests.end(), [&named](const Entry& entry) {
+                return QString::fromLatin1(entry.name) == named.first();
+            });
+            if (named.size() == 2 || namesClass) {
+                onlyClass = named.first();
+                arguments.removeAt(1);
+                if (named.size() == 2)
+                    arguments.insert(1, named.last());
+            }
         }
+
+        int failed = 0;
+        for (const Entry& entry : tests) {
+            if (!onlyClass.isEmpty() && onlyClass != QString::fromLatin1(entry.name))
+                continue;
+            StartCase();
+            {
+                const std::unique_ptr<QObject> test = entry.make(app);
+                failed += QTest::qExec(test.get(), arguments) != 0;
+            }
+            EndCase();
+        }
+        return failed;
     }
 
+    // A fresh start for the next case (see above).
+    static void StartCase()
+    {
+        auto folders = std::make_unique<CaseFolders>();
+        if (!folders->Ready() || !QDir::setCurrent(folders->work.path()))
+            qFatal("no folders for a test case");
+        qputenv("TMPDIR", folders->temp.path().toLocal8Bit());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folders->settings.path());
+        // The previous case's folders go once nothing stands in them.
+        Current() = std::move(folders);
+
+        CConfigData::ResetInstance();
+        CIniFile::ResetInstance();
+        CCustomMenu::ResetInstance();
+        CallerOrigins::Clear();
+        StartImports();
+        g_nOpenPages = 0;
+        g_bClosingAllPages = false;
+        g_bFirstPage = true;
+    }
+
+    // The client's run ends as at exit: its main window closed and gone, its page services
+    // stopped, its notices gone.
+    static void EndCase()
+    {
+        auto* app = static_cast<CVelmoApp*>(QCoreApplication::instance());
+        if (const QPointer<CMainFrame> frame = app->MainFrame()) {
+            frame->close();
+            if (!QTest::qWaitFor([&frame] { return frame.isNull(); }))
+                qFatal("the main window did not go");
+        }
+        app->ExitInstance(0);
+    }
+
+    // The current case's working folder (made current) and temporary folder (TMPDIR).
+    static QString WorkFolder() { return Current()->work.path(); }
+    static QString TempFolder() { return Current()->temp.path(); }
+
 private:
-    QTemporaryDir m_work;
-    QTemporaryDir m_temp;
-    QTemporaryDir m_settings;
-    bool m_ready = false;
+    struct Entry {
+        const char* name;
+        Factory make;
+    };
+
+    struct CaseFolders {
+        QTemporaryDir work{ProcessFolder() + "/work-XXXXXX"};
+        QTemporaryDir temp{ProcessFolder() + "/temp-XXXXXX"};
+        QTemporaryDir settings{ProcessFolder() + "/settings-XXXXXX"};
+
+        bool Ready() const { return work.isValid() && temp.isValid() && settings.isValid(); }
+    };
+
+    static std::vector<Entry>& Tests()
+    {
+        static std::vector<Entry> tests;
+        return tests;
+    }
+
+    static std::unique_ptr<CaseFolders>& Current()
+    {
+        static std::unique_ptr<CaseFolders> folders;
+        return folders;
+    }
+
+    // Everything the process writes, below the temporary folder it was started with.
+    static QString ProcessFolder()
+    {
+        static QTemporaryDir folder;
+        return folder.path();
+    }
+
+    // What must hold before the application object exists.
+    static bool PrepareProcess()
+    {
+        if (ProcessFolder().isEmpty() || !QDir().mkpath(ProcessFolder() + "/home"))
+            return false;
+        qputenv("HOME", (ProcessFolder() + "/home").toLocal8Bit());
+        qputenv("USER", QByteArray("velmo-test-") + QByteArray::number(QCoreApplication::applicationPid()));
+        return true;
+    }
 };
+
+// Registers a test class of this area's process.
+#define VELMO_GUI_TEST(Test) static const ClientTestProcess::Registration<Test> s_##Test##Registration

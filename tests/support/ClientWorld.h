@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DemoServer.h"
+#include "PageTabs.h"
 #include "TcpRelay.h"
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
@@ -10,8 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -68,17 +67,17 @@ public:
     static QList<CVelmoView*> Views(CMainFrame* frame)
     {
         QList<CVelmoView*> views;
-        for (QMdiSubWindow* window : frame->MdiArea()->subWindowList()) {
-            if (auto* child = qobject_cast<CChildFrame*>(window); child && child->GetActiveView())
-                views.append(child->GetActiveView());
+        for (CChildFrame* tab : Tabs(frame)) {
+            if (tab && tab->GetActiveView())
+                views.append(tab->GetActiveView());
         }
         return views;
     }
 
     static CVelmoView* ActiveView(CMainFrame* frame)
     {
-        auto* child = qobject_cast<CChildFrame*>(frame->MdiArea()->currentSubWindow());
-        return child ? child->GetActiveView() : nullptr;
+        CChildFrame* tab = ActiveTab(frame);
+        return tab ? tab->GetActiveView() : nullptr;
     }
 
 private:

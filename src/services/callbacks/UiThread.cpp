@@ -31,4 +31,10 @@ void Shutdown()
     Detail::Woken().notify_all();
 }
 
+void Open()
+{
+    std::lock_guard lock(Detail::Lock());
+    s_shuttingDown = false;
+}
+
 } // namespace UiThread

@@ -59,5 +59,8 @@ auto Call(Work work) -> std::optional<std::invoke_result_t<Work>>
 
 // The event loop has ended: every waiting Call returns empty, and later ones at once.
 void Shutdown();
+// Call waits for the user-interface thread again, for a process that runs the client more
+// than once (the GUI tests).
+void Open();
 
 } // namespace UiThread

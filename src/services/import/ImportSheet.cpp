@@ -18,17 +18,17 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace {
 
 constexpr std::chrono::seconds kPauseBeforeFailure{1};
 
-CImportThreads& Threads()
-{
-    static CImportThreads threads;
-    return threads;
-}
+// Replaced once stopped, for a process that runs the client more than once.
+std::unique_ptr<CImportThreads> s_threads = std::make_unique<CImportThreads>();
+
+CImportThreads& Threads() { return *s_threads; }
 
 // The workbook the user picks in the file-open dialog, or nothing when the dialog is
 // cancelled. Qt's own dialog, so that it looks and behaves the same everywhere.
@@ -117,4 +117,11 @@ void StopImports()
 {
     UiThread::Shutdown();
     Threads().StopAll();
+}
+
+void StartImports()
+{
+    if (Threads().Stopping())
+        s_threads = std::make_unique<CImportThreads>();
+    UiThread::Open();
 }

@@ -13,3 +13,6 @@ void ImportSheet(const std::string& uploadUrl, int rowsPerChunk);
 // user-interface thread gets no answer and ends, one that uploads stops before its next
 // chunk.
 void StopImports();
+// Imports may start again after StopImports, for a process that runs the client more than
+// once (the GUI tests). The user-interface thread answers them again.
+void StartImports();

@@ -1,5 +1,5 @@
-// Each case runs in a process of its own (the application object and the configuration
-// store are process-wide), in a fresh working folder and a fresh temporary folder.
+// Start-up and the first login, each case as a new start of the client, in a fresh working
+// folder and a fresh temporary folder.
 #include "app/AboutDialog.h"
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
@@ -11,6 +11,8 @@
 #include "ClientTestProcess.h"
 #include "DemoServer.h"
 #include "LoginDriver.h"
+#include "ModalUser.h"
+#include "PageTabs.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,33 +25,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
-
-// Answers the next modal message box as a user would, remembering what it said.
-struct MessageBoxAnswer {
-    QString text;
-    QString title;
-
-    void Arm()
-    {
-        QTimer::singleShot(0, [this] { Answer(); });
-    }
-
-private:
-    void Answer()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            QTimer::singleShot(20, [this] { Answer(); });
-            return;
-        }
-        text = box->text();
-        title = box->windowTitle();
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    }
-};
 
 QStringList Entries(const QString& path)
 {
@@ -68,10 +45,18 @@ bool WriteDemoConfig(const DemoServer& server)
 class StartupTest : public QObject {
     Q_OBJECT
 public:
-    StartupTest(CVelmoApp& app, QString workDir, QString tempDir)
-        : m_app(app), m_workDir(std::move(workDir)), m_tempDir(std::move(tempDir)) {}
+    explicit StartupTest(CVelmoApp& app) : m_app(app) {}
 
 private slots:
+    void init()
+    {
+        ClientTestProcess::StartCase();
+        m_workDir = ClientTestProcess::WorkFolder();
+        m_tempDir = ClientTestProcess::TempFolder();
+    }
+
+    void cleanup() { ClientTestProcess::EndCase(); }
+
     void updateLockHeldRefusesWithoutCreatingAnything()
     {
         QProcess holder;
@@ -79,12 +64,12 @@ private slots:
         QVERIFY(holder.waitForReadyRead(5000));
         const QStringList tempBefore = Entries(m_tempDir);
 
-        MessageBoxAnswer answer;
-        answer.Arm();
+        ModalUser user;
+        user.Ok();
         QVERIFY(!m_app.InitInstance());
 
-        QCOMPARE(answer.text, QString::fromUtf8("客户程序正在更新！"));
-        QCOMPARE(answer.title, QString("Brenvik"));
+        QCOMPARE(user.Texts(), QStringList{QString::fromUtf8("客户程序正在更新！")});
+        QCOMPARE(user.Titles(), QStringList{"Brenvik"});
         QVERIFY(Entries(m_workDir).isEmpty());
         QCOMPARE(Entries(m_tempDir), tempBefore);
         holder.kill();
@@ -135,12 +120,11 @@ private slots:
         QVERIFY(frame->windowState() & Qt::WindowMaximized);
         QCOMPARE(frame->property("Brenvik").toInt(), 0x1111);
 
-        const QList<QMdiSubWindow*> tabs = frame->MdiArea()->subWindowList();
+        const QList<CChildFrame*> tabs = Tabs(frame);
         QCOMPARE(tabs.size(), 1);
         const std::string sid = CConfigData::GetInstance()->GetSessionId();
         QVERIFY(!sid.empty());
-        QCOMPARE(qobject_cast<CChildFrame*>(tabs.first())->GetActiveView()->Url(),
-                 server.Url("/cbs/main.php") + "?sid=" + sid);
+        QCOMPARE(tabs.first()->GetActiveView()->Url(), server.Url("/cbs/main.php") + "?sid=" + sid);
         // The first page is made before the window shows; its tab must still fill the area.
         QTRY_VERIFY(tabs.first()->isMaximized());
         QCOMPARE(tabs.first()->size(), frame->MdiArea()->viewport()->size());
@@ -215,14 +199,6 @@ private:
     QString m_tempDir;
 };
 
-int main(int argc, char** argv)
-{
-    ClientTestProcess process;
-    if (!process.Ready())
-        return 2;
-    CVelmoApp app(argc, argv);
-    StartupTest test(app, process.WorkFolder(), process.TempFolder());
-    return QTest::qExec(&test, argc, argv);
-}
+VELMO_GUI_TEST(StartupTest);
 
 #include "StartupTest.moc"

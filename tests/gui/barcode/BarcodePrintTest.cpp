@@ -289,13 +289,6 @@ private:
     std::unique_ptr<CBarcodePrint> m_dialog;
 };
 
-int main(int argc, char** argv)
-{
-    QTemporaryDir home;
-    if (!home.isValid())
-        return 2;
-    qputenv("HOME", home.path().toLocal8Bit());
-    return ClientTestProcess::Run<BarcodePrintTest>(argc, argv);
-}
+VELMO_GUI_TEST(BarcodePrintTest);
 
 #include "BarcodePrintTest.moc"

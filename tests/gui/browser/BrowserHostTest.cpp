@@ -4,6 +4,7 @@
 #include "libs/PageMessageEvent.h"
 #include "platform/CodePage.h"
 
+#include "ClientTestProcess.h"
 #include "HttpTestServer.h"
 #include "TestPage.h"
 
@@ -568,5 +569,5 @@ void BrowserHostTest::printPrintsPageOnChosenPrinter()
     QVERIFY(pdf.read(5) == "%PDF-");
 }
 
-QTEST_MAIN(BrowserHostTest)
+VELMO_GUI_TEST(BrowserHostTest);
 #include "BrowserHostTest.moc"

@@ -484,9 +484,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    return ClientTestProcess::Run<ImportSheetTest>(argc, argv);
-}
+VELMO_GUI_TEST(ImportSheetTest);
 
 #include "ImportSheetTest.moc"

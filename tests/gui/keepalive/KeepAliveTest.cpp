@@ -3,6 +3,7 @@
 // answer that comes after a re-login, a dead and a slow server.
 #include "mainframe/KeepAlive.h"
 
+#include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "VisibleNotices.h"
 #include "config/ConfigData.h"
@@ -206,5 +207,5 @@ private:
     std::string m_sessionId;
 };
 
-QTEST_MAIN(KeepAliveTest)
+VELMO_GUI_TEST(KeepAliveTest);
 #include "KeepAliveTest.moc"

@@ -4,6 +4,8 @@
 #include "libs/NoxtelPopup.h"
 #include "mainframe/FrameMessageEvent.h"
 #include "platform/CodePage.h"
+
+#include "ClientTestProcess.h"
 #include "VisibleNotices.h"
 
 #include <QApplication>
@@ -195,5 +197,5 @@ private:
     std::unique_ptr<MainWindowStandIn> m_window;
 };
 
-QTEST_MAIN(NoticeTest)
+VELMO_GUI_TEST(NoticeTest);
 #include "NoticeTest.moc"

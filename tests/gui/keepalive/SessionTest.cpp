@@ -1,7 +1,6 @@
 // The keep-alive in the running client, logged in to the demo back end: notices and their
 // clicks, an expired session with its re-login, a second start during it, a cancelled
-// re-login, a server that goes away and comes back. Each case runs in a process of its
-// own (the application object is process-wide).
+// re-login, a server that goes away and comes back. Each case starts the client anew.
 #include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "ModalUser.h"
@@ -26,16 +25,16 @@
 class SessionTest : public QObject {
     Q_OBJECT
 public:
-    explicit SessionTest(CVelmoApp& app) : m_app(app) { m_user.AnswerAnyWith(QMessageBox::Ok); }
+    explicit SessionTest(CVelmoApp& app) : m_app(app) {}
 
 private:
     // Starts the client against a demo back end started with serverArguments and logs in.
     void StartLoggedIn(const std::vector<std::string>& serverArguments)
     {
         m_world = std::make_unique<ClientWorld>(serverArguments);
-        m_user.LogIn();
+        m_user->LogIn();
         QVERIFY(m_app.InitInstance());
-        QVERIFY(m_user.Done());
+        QVERIFY(m_user->Done());
         m_frame = m_app.MainFrame();
         QVERIFY(m_frame);
         QTRY_VERIFY(m_frame->isVisible());
@@ -44,6 +43,20 @@ private:
     }
 
 private slots:
+    void init()
+    {
+        ClientTestProcess::StartCase();
+        m_user = std::make_unique<ModalUser>();
+        m_user->AnswerAnyWith(QMessageBox::Ok);
+    }
+
+    void cleanup()
+    {
+        ClientTestProcess::EndCase();
+        m_user.reset();
+        m_world.reset();
+    }
+
     void noticesShowInOrderAndAClickOpensAPage()
     {
         StartLoggedIn({"--pulse", "2", "--no-welcome"});
@@ -92,14 +105,14 @@ private slots:
 
         bool shownWithTheBox = false;
         bool hiddenAtLogin = true;
-        m_user.Ok([&] { shownWithTheBox = m_frame->isVisible(); });
-        m_user.LogIn([&] { hiddenAtLogin = !m_frame->isVisible(); });
+        m_user->Ok([&] { shownWithTheBox = m_frame->isVisible(); });
+        m_user->LogIn([&] { hiddenAtLogin = !m_frame->isVisible(); });
         QVERIFY(m_world->Server().Control({{"expire_sessions", true}}));
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_user.Done(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_user->Done(), 20000);
         QTRY_VERIFY(m_frame->isVisible());
-        QCOMPARE(m_user.Texts(), QStringList{QString::fromUtf8("会话已失效，请重新登录！")});
-        QCOMPARE(m_user.Titles(), QStringList{"Brenvik"});
+        QCOMPARE(m_user->Texts(), QStringList{QString::fromUtf8("会话已失效，请重新登录！")});
+        QCOMPARE(m_user->Titles(), QStringList{"Brenvik"});
         QVERIFY(shownWithTheBox);
         QVERIFY(hiddenAtLogin);
         // A re-login checks no version.
@@ -119,7 +132,7 @@ private slots:
         QCOMPARE(m_timer->interval(), 1000);
         const std::string newRequest = "style=json&func=user.active&sid=" + newSession;
         QTRY_VERIFY_WITH_TIMEOUT(m_world->CallsOf("user.active").back() == newRequest, 10000);
-        QCOMPARE(m_user.Texts().size(), 1);
+        QCOMPARE(m_user->Texts().size(), 1);
     }
 
     // The hidden main window carries the instance mark as well, but only the login dialog
@@ -130,8 +143,8 @@ private slots:
         bool dialogRestored = false;
         bool frameStayedHidden = false;
         int secondExit = -1;
-        m_user.Ok();
-        m_user.LogIn([&] {
+        m_user->Ok();
+        m_user->LogIn([&] {
             QWidget* dialog = QApplication::activeModalWidget();
             dialog->showMinimized();
             QTRY_VERIFY(dialog->isMinimized());
@@ -145,7 +158,7 @@ private slots:
         });
         QVERIFY(m_world->Server().Control({{"expire_sessions", true}}));
 
-        QTRY_VERIFY_WITH_TIMEOUT(m_user.Done(), 40000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_user->Done(), 40000);
         QCOMPARE(secondExit, 0);
         QVERIFY(dialogRestored);
         QVERIFY(frameStayedHidden);
@@ -156,8 +169,8 @@ private slots:
     {
         StartLoggedIn({"--pulse", "1", "--no-welcome"});
         QPointer<CMainFrame> frame = m_frame;
-        m_user.Ok();
-        m_user.CancelLogin();
+        m_user->Ok();
+        m_user->CancelLogin();
         QVERIFY(m_world->Server().Control({{"expire_sessions", true}}));
 
         // The program's own event loop must end by itself.
@@ -169,9 +182,9 @@ private slots:
         const int exitCode = QCoreApplication::exec();
         QVERIFY(!stuck);
         QCOMPARE(exitCode, 0);
-        QVERIFY(m_user.Done());
+        QVERIFY(m_user->Done());
         QTRY_VERIFY(frame.isNull());
-        QCOMPARE(m_user.Texts(), QStringList{QString::fromUtf8("会话已失效，请重新登录！")});
+        QCOMPARE(m_user->Texts(), QStringList{QString::fromUtf8("会话已失效，请重新登录！")});
     }
 
     void serverAwayShowsNothingAndTheKeepAliveResumes()
@@ -202,18 +215,18 @@ private slots:
         m_world->Relay().Start();
         QTRY_VERIFY_WITH_TIMEOUT(m_world->CallsOf("user.active").size() > before, 10000);
         QVERIFY(m_timer->isActive());
-        QVERIFY(m_user.Texts().isEmpty());
+        QVERIFY(m_user->Texts().isEmpty());
         QVERIFY(m_frame->isVisible());
     }
 
 private:
     CVelmoApp& m_app;
     std::unique_ptr<ClientWorld> m_world;
-    ModalUser m_user;
+    std::unique_ptr<ModalUser> m_user;
     CMainFrame* m_frame = nullptr;
     QTimer* m_timer = nullptr;
 };
 
-int main(int argc, char** argv) { return ClientTestProcess::Run<SessionTest>(argc, argv); }
+VELMO_GUI_TEST(SessionTest);
 
 #include "SessionTest.moc"

@@ -47,6 +47,9 @@ void WriteFile(const QString& path, const QByteArray& content)
 class BackgroundTest : public QObject {
     Q_OBJECT
 private slots:
+    void init() { ClientTestProcess::StartCase(); }
+    void cleanup() { ClientTestProcess::EndCase(); }
+
     void pictureIsDownloadedOnceAndReused()
     {
         LoginWorld world({"--bgimg", "login-blue.png"}, "[ConfigData]\nLocalVersion=1.17.10120\n");
@@ -113,6 +116,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) { return ClientTestProcess::Run<BackgroundTest>(argc, argv); }
+VELMO_GUI_TEST(BackgroundTest);
 
 #include "BackgroundTest.moc"

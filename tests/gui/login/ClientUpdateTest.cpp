@@ -95,6 +95,9 @@ void LogInAsDemo(CLoginDlg& dialog)
 class ClientUpdateTest : public QObject {
     Q_OBJECT
 private slots:
+    void init() { ClientTestProcess::StartCase(); }
+    void cleanup() { ClientTestProcess::EndCase(); }
+
     void signedPackageIsStartedAndEndsTheDialog_data()
     {
         QTest::addColumn<QString>("name");
@@ -357,6 +360,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) { return ClientTestProcess::Run<ClientUpdateTest>(argc, argv); }
+VELMO_GUI_TEST(ClientUpdateTest);
 
 #include "ClientUpdateTest.moc"

@@ -61,6 +61,9 @@ QByteArray ConfigValue(const QByteArray& text, const QByteArray& section, const 
 class LoginDialogTest : public QObject {
     Q_OBJECT
 private slots:
+    void init() { ClientTestProcess::StartCase(); }
+    void cleanup() { ClientTestProcess::EndCase(); }
+
     void successfulLoginStoresAccountAndKeepsSessionInMemory()
     {
         LoginWorld world;
@@ -136,30 +139,31 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("passwordAfter");
+        QTest::addColumn<int>("logins"); // login requests that reach the server, the account as typed
 
         const QString serverError = Utf8("服务器连接异常！");
         QTest::newRow("empty account") << "" << "demo123" << QByteArray("{}") << false
-                                       << Utf8("账号不能为空！") << "account" << "demo123";
+                                       << Utf8("账号不能为空！") << "account" << "demo123" << 0;
         QTest::newRow("empty password") << "demo" << "" << QByteArray("{}") << false
-                                        << Utf8("密码不能为空！") << "password" << "";
+                                        << Utf8("密码不能为空！") << "password" << "" << 0;
         QTest::newRow("wrong password") << "demo" << "wrong" << QByteArray("{}") << false
-                                        << Utf8("账号或密码错误！") << "password" << "";
+                                        << Utf8("账号或密码错误！") << "password" << "" << 1;
         QTest::newRow("account of blanks is sent") << "   " << "demo123" << QByteArray("{}") << false
-                                                   << Utf8("账号或密码错误！") << "password" << "";
+                                                   << Utf8("账号或密码错误！") << "password" << "" << 1;
         QTest::newRow("refused with a remark") << "demo" << "demo123" << QByteArray(R"({"refuse_login": "账号已停用"})")
-                                               << false << Utf8("账号已停用") << "password" << "";
+                                               << false << Utf8("账号已停用") << "password" << "" << 1;
         // The server's text as it stands: no markup, no links.
         QTest::newRow("refused with markup and a link")
             << "demo" << "demo123" << QByteArray(R"({"refuse_login": "<b>账号已停用</b><a href='http://127.0.0.1/'>详情</a>"})")
-            << false << Utf8("<b>账号已停用</b><a href='http://127.0.0.1/'>详情</a>") << "password" << "";
+            << false << Utf8("<b>账号已停用</b><a href='http://127.0.0.1/'>详情</a>") << "password" << "" << 1;
         QTest::newRow("refused without a remark") << "demo" << "demo123" << QByteArray(R"({"refuse_login": ""})")
-                                                  << false << serverError << "password" << "";
+                                                  << false << serverError << "password" << "" << 1;
         QTest::newRow("reply not JSON") << "demo" << "demo123" << QByteArray(R"({"not_json": true})") << false
-                                        << serverError << "password" << "";
+                                        << serverError << "password" << "" << 1;
         QTest::newRow("HTTP error") << "demo" << "demo123" << QByteArray(R"({"http_error": 500})") << false
-                                    << serverError << "password" << "";
+                                    << serverError << "password" << "" << 1;
         QTest::newRow("server down") << "demo" << "demo123" << QByteArray("{}") << true
-                                     << serverError << "password" << "";
+                                     << serverError << "password" << "" << 0;
     }
 
     void failedAttemptsKeepTheAccountAndAllowAnotherTry()
@@ -171,6 +175,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, focus);
         QFETCH(QString, passwordAfter);
+        QFETCH(int, logins);
 
         LoginWorld world;
         QVERIFY(world.Server().Control(nlohmann::json::parse(control.toStdString())));
@@ -201,8 +206,12 @@ private slots:
         QCOMPARE(dialog.focusWidget(), Child<QLineEdit>(dialog, focus.toLatin1().constData()));
         QCOMPARE(CConfigData::GetInstance()->GetSessionId(), sessionBefore);
         QVERIFY(!LoginWorld::ConfigText().contains("UserName"));
-        if (account == "   ")
-            QVERIFY(world.Server().InterfaceBodies().back().find("&user=   &") != std::string::npos);
+        QCOMPARE(world.CallsOf("user.login"), logins);
+        int sentAsTyped = 0;
+        for (const std::string& body : world.Server().InterfaceBodies())
+            sentAsTyped += body.find("func=user.login&") != std::string::npos
+                && body.find("&user=" + account.toStdString() + "&") != std::string::npos;
+        QCOMPARE(sentAsTyped, logins);
 
         // Nothing limits the attempts: with the server sound again the next one succeeds.
         QVERIFY(world.Server().Control({{"refuse_login", nullptr}, {"not_json", false}, {"http_error", 0}}));
@@ -340,6 +349,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) { return ClientTestProcess::Run<LoginDialogTest>(argc, argv); }
+VELMO_GUI_TEST(LoginDialogTest);
 
 #include "LoginDialogTest.moc"

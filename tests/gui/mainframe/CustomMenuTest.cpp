@@ -5,6 +5,7 @@
 #include "mainframe/MainFrame.h"
 #include "platform/CodePage.h"
 
+#include "ClientTestProcess.h"
 #include "DemoServer.h"
 #include "MenuDump.h"
 
@@ -414,5 +415,5 @@ void CustomMenuTest::toolbarIconOfAnotherSizeShowsOnlyItself()
     QCOMPARE(shown, own);
 }
 
-QTEST_MAIN(CustomMenuTest)
+VELMO_GUI_TEST(CustomMenuTest);
 #include "CustomMenuTest.moc"

@@ -1,6 +1,5 @@
-// The main frame as start-up makes it, logged in to the demo back end. Each case runs in
-// a process of its own (the application object, the menu builder and the configuration
-// store are process-wide), in a fresh working folder.
+// The main frame as start-up makes it, logged in to the demo back end. Each case starts
+// the client anew, in a fresh working folder.
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
 #include "libs/AnsiText.h"
@@ -23,6 +22,7 @@
 #include "LockKeys.h"
 #include "LoginDriver.h"
 #include "MenuDump.h"
+#include "PageTabs.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -45,14 +45,6 @@
 namespace {
 
 QString U(const char* text) { return QString::fromUtf8(text); }
-
-QList<CChildFrame*> Tabs(const CMainFrame* frame)
-{
-    QList<CChildFrame*> tabs;
-    for (QMdiSubWindow* window : frame->MdiArea()->subWindowList())
-        tabs << qobject_cast<CChildFrame*>(window);
-    return tabs;
-}
 
 QAction* FindAction(const QList<QAction*>& actions, const QString& text)
 {
@@ -108,6 +100,9 @@ public:
     explicit MainFrameTest(CVelmoApp& app) : m_app(app) {}
 
 private slots:
+    void init() { ClientTestProcess::StartCase(); }
+    void cleanup() { ClientTestProcess::EndCase(); }
+
     void menusAndToolbarFollowTheServerTree();
     void menuEntriesAndToolbarButtonsOpenTabsWithTheSession();
     void openTargetsGoToTheSystemBrowser();
@@ -132,7 +127,6 @@ private:
 
     CVelmoApp& m_app;
     std::unique_ptr<DemoServer> m_server;
-    std::unique_ptr<CMainFrame> m_openTargetsFrame;
 };
 
 CMainFrame* MainFrameTest::Start()
@@ -286,18 +280,13 @@ void MainFrameTest::openTargetsOtherThanWebAddressesAreRefused_data()
 void MainFrameTest::openTargetsOtherThanWebAddressesAreRefused()
 {
     QFETCH(int, entry);
-    // Menus are built once per run: one frame for all rows, gone with the test object
-    // while the application still exists.
-    std::unique_ptr<CMainFrame>& frame = m_openTargetsFrame;
-    if (!frame) {
-        CConfigData::SaveLogin("demo", "S1");
-        frame = std::make_unique<CMainFrame>();
-        nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-        for (const auto& [address, opened] : kOpenTargets)
-            entries.push_back({{"menu_title", "x"}, {"menu_valid", "Y"}, {"menu_type", "web"},
-                               {"menu_src", address.toStdString()}, {"menu_target", "open"}});
-        frame->OnCreate(Reply({{"func", {{{"menu_title", "F"}, {"menu_type", "dir"}, {"children", entries}}}}}));
-    }
+    CConfigData::SaveLogin("demo", "S1");
+    auto frame = std::make_unique<CMainFrame>();
+    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+    for (const auto& [address, opened] : kOpenTargets)
+        entries.push_back({{"menu_title", "x"}, {"menu_valid", "Y"}, {"menu_type", "web"},
+                           {"menu_src", address.toStdString()}, {"menu_target", "open"}});
+    frame->OnCreate(Reply({{"func", {{{"menu_title", "F"}, {"menu_type", "dir"}, {"children", entries}}}}}));
     UrlRecorder recorder;
     for (const char* scheme : {"http", "https", "file", "javascript", "c"})
         QDesktopServices::setUrlHandler(scheme, &recorder, "Open");
@@ -420,17 +409,19 @@ void MainFrameTest::serverSettings_data()
     QTest::addColumn<int>("interval");      // as stored
     QTest::addColumn<int>("timer");         // as the timer runs; 0: not running
     QTest::addColumn<QString>("mainUrl");
+    QTest::addColumn<QString>("queryUrl");
 
     QTest::newRow("pulse and addresses") << QStringList{"pulse", "30", "main_url", "http://m/", "query_url", "http://q/"}
-                                         << 30000 << 30000 << "http://m/";
-    QTest::newRow("leading digits after blanks and sign") << QStringList{"pulse", "  +45s"} << 45000 << 45000 << "";
-    QTest::newRow("no digits: the shortest interval") << QStringList{"pulse", "abc"} << 0 << 10 << "";
-    QTest::newRow("negative: the longest interval") << QStringList{"pulse", "-5"} << -5000 << INT_MAX << "";
+                                         << 30000 << 30000 << "http://m/" << "http://q/";
+    QTest::newRow("leading digits after blanks and sign") << QStringList{"pulse", "  +45s"} << 45000 << 45000 << ""
+                                                          << "";
+    QTest::newRow("no digits: the shortest interval") << QStringList{"pulse", "abc"} << 0 << 10 << "" << "";
+    QTest::newRow("negative: the longest interval") << QStringList{"pulse", "-5"} << -5000 << INT_MAX << "" << "";
     QTest::newRow("a key twice: the last wins") << QStringList{"pulse", "1", "main_url", "http://a/", "pulse", "2",
                                                                "main_url", "http://b/"}
-                                                << 2000 << 2000 << "http://b/";
-    QTest::newRow("an odd list applies nothing") << QStringList{"pulse", "30", "main_url"} << 0 << 0 << "";
-    QTest::newRow("other keys are ignored") << QStringList{"PULSE", "30", "label", "x"} << 0 << 0 << "";
+                                                << 2000 << 2000 << "http://b/" << "";
+    QTest::newRow("an odd list applies nothing") << QStringList{"pulse", "30", "main_url"} << 0 << 0 << "" << "";
+    QTest::newRow("other keys are ignored") << QStringList{"PULSE", "30", "label", "x"} << 0 << 0 << "" << "";
 }
 
 void MainFrameTest::serverSettings()
@@ -439,7 +430,7 @@ void MainFrameTest::serverSettings()
     QFETCH(int, interval);
     QFETCH(int, timer);
     QFETCH(QString, mainUrl);
-    CConfigData::GetInstance()->SetMainUrl("");
+    QFETCH(QString, queryUrl);
     CMainFrame frame;
     std::vector<std::string> list;
     for (const QString& text : pairs)
@@ -448,12 +439,9 @@ void MainFrameTest::serverSettings()
     QCOMPARE(frame.KeepAliveInterval(), interval);
     auto* keepAlive = frame.findChild<KeepAlive*>("keepAlive");
     QCOMPARE(keepAlive->IsRunning(), timer != 0);
-    if (timer != 0)
-        QCOMPARE(keepAlive->Interval(), timer);
-    if (!mainUrl.isEmpty())
-        QCOMPARE(CConfigData::GetInstance()->GetMainUrl(), mainUrl.toStdString());
-    if (pairs.contains("query_url"))
-        QCOMPARE(CConfigData::GetInstance()->GetQueryUrl(), std::string("http://q/"));
+    QCOMPARE(keepAlive->Interval(), timer);
+    QCOMPARE(CConfigData::GetInstance()->GetMainUrl(), mainUrl.toStdString());
+    QCOMPARE(CConfigData::GetInstance()->GetQueryUrl(), queryUrl.toStdString());
     frame.close();
     QVERIFY(!keepAlive->IsRunning());
 }
@@ -481,6 +469,6 @@ void MainFrameTest::windowStateKeptUnderVelmo()
     QVERIFY(!settings.value("MainFrame/geometry").toByteArray().isEmpty());
 }
 
-int main(int argc, char** argv) { return ClientTestProcess::Run<MainFrameTest>(argc, argv); }
+VELMO_GUI_TEST(MainFrameTest);
 
 #include "MainFrameTest.moc"

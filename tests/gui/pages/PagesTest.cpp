@@ -13,7 +13,9 @@
 #include "pages/VelmoDoc.h"
 #include "pages/VelmoView.h"
 
+#include "ClientTestProcess.h"
 #include "DemoServer.h"
+#include "PageTabs.h"
 #include "TestPage.h"
 
 #include <QAbstractButton>
@@ -25,6 +27,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <atomic>
@@ -86,8 +89,6 @@ private slots:
     void browserFollowsViewSize();
 
 private:
-    QList<CChildFrame*> Tabs() const;
-    CChildFrame* Active() const;
     // A new tab loading url, once its page has shown its title.
     CChildFrame* Open(const std::string& url, const QString& title);
     std::string WritePage(const QString& name, const QString& head, const QString& body = {});
@@ -132,7 +133,7 @@ void PagesTest::init()
     m_template = std::make_unique<CPageTemplate>();
     // Start-up's first page.
     m_template->OpenDocumentFile();
-    QTRY_COMPARE_WITH_TIMEOUT(Active()->windowTitle(), U("演示后台首页"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ActiveTab(m_frame.get())->windowTitle(), U("演示后台首页"), kLoadTimeoutMs);
 }
 
 void PagesTest::cleanup()
@@ -142,23 +143,13 @@ void PagesTest::cleanup()
     __hWndMainWindow__ = nullptr;
 }
 
-QList<CChildFrame*> PagesTest::Tabs() const
-{
-    QList<CChildFrame*> tabs;
-    for (QMdiSubWindow* window : m_frame->MdiArea()->subWindowList())
-        tabs << qobject_cast<CChildFrame*>(window);
-    return tabs;
-}
-
-CChildFrame* PagesTest::Active() const { return qobject_cast<CChildFrame*>(m_frame->MdiArea()->currentSubWindow()); }
-
 CChildFrame* PagesTest::Open(const std::string& url, const QString& title)
 {
     CVelmoView* view = OpenNewPage();
     if (!view)
         return nullptr;
     CVelmoView::Navigate(view, url);
-    CChildFrame* tab = Active();
+    CChildFrame* tab = ActiveTab(m_frame.get());
     return QTest::qWaitFor([tab, title] { return tab->windowTitle() == title; }, kLoadTimeoutMs) ? tab : nullptr;
 }
 
@@ -206,20 +197,20 @@ bool PagesTest::FileMenuEntryEnabled(const char* action)
 
 void PagesTest::firstPageLoadsMainPageLaterOnesStartBlank()
 {
-    QCOMPARE(Tabs().size(), 1);
-    QCOMPARE(Active()->GetActiveView()->Url(), MainPage());
+    QCOMPARE(Tabs(m_frame.get()).size(), 1);
+    QCOMPARE(ActiveTab(m_frame.get())->GetActiveView()->Url(), MainPage());
     QTRY_COMPARE(Requests("/cbs/main.php?sid=" + std::string(kSid)), 1);
-    QCOMPARE(Active()->windowTitle(), U("演示后台首页"));
+    QCOMPARE(ActiveTab(m_frame.get())->windowTitle(), U("演示后台首页"));
     QVERIFY(!g_bFirstPage);
 
     CVelmoView* blank = OpenNewPage();
     QVERIFY(blank);
-    QCOMPARE(Tabs().size(), 2);
+    QCOMPARE(Tabs(m_frame.get()).size(), 2);
     QCOMPARE(g_nOpenPages, 2);
     QVERIFY(blank->Url().empty());
     QVERIFY(blank->Handler());
     QVERIFY(!blank->Handler()->GetBrowser());
-    QCOMPARE(Active()->windowTitle(), U("页面加载中..."));
+    QCOMPARE(ActiveTab(m_frame.get())->windowTitle(), U("页面加载中..."));
     QCOMPARE(Requests("/cbs/main.php?sid=" + std::string(kSid)), 1);
 
     // An empty address leaves a page as it is.
@@ -240,15 +231,15 @@ void PagesTest::lastPageStaysOpen()
     QFETCH(QString, how);
     if (how == "page") {
         // A page may close itself only as the first page of its tab.
-        CChildFrame* main = Active();
+        CChildFrame* main = ActiveTab(m_frame.get());
         QVERIFY(Open(WritePage("closer.html", "<title>closer</title><style>button{position:absolute;"
                                               "left:0;top:0;width:600px;height:400px}</style>",
                                "<body><button onclick=\"window.close()\">x</button></body>"),
                      "closer"));
         main->OnFileClose();
-        QTRY_COMPARE(Tabs().size(), 1);
+        QTRY_COMPARE(Tabs(m_frame.get()).size(), 1);
     }
-    CChildFrame* only = Active();
+    CChildFrame* only = ActiveTab(m_frame.get());
     CVelmoView* view = only->GetActiveView();
     CloseCounter closes;
     only->installEventFilter(&closes);
@@ -267,7 +258,7 @@ void PagesTest::lastPageStaysOpen()
         // The page's request reaches the tab as a close.
         QTRY_COMPARE_WITH_TIMEOUT(closes.count, 1, kLoadTimeoutMs);
     }
-    QCOMPARE(Tabs(), QList<CChildFrame*>{only});
+    QCOMPARE(Tabs(m_frame.get()), QList<CChildFrame*>{only});
     QVERIFY(only->isVisible());
     QCOMPARE(g_nOpenPages, 1);
     QVERIFY(view->Handler()->GetBrowser());
@@ -275,28 +266,28 @@ void PagesTest::lastPageStaysOpen()
 
 void PagesTest::closeOtherPagesKeepsTheActiveOne()
 {
-    QPointer<CChildFrame> first = Active();
+    QPointer<CChildFrame> first = ActiveTab(m_frame.get());
     CChildFrame* second = Open(m_server->Url("/cbs/page.php?name=bill&sid=") + kSid, U("账单"));
     QPointer<CChildFrame> third = Open(m_server->Url("/cbs/label.php?sid=") + kSid, U("标签打印"));
     QVERIFY(second && third);
     QVERIFY(PickFromTabMenu(second, "closeOtherPagesAction"));
-    QTRY_COMPARE(Tabs(), QList<CChildFrame*>{second});
+    QTRY_COMPARE(Tabs(m_frame.get()), QList<CChildFrame*>{second});
     QCOMPARE(g_nOpenPages, 1);
-    QCOMPARE(Active(), second);
+    QCOMPARE(ActiveTab(m_frame.get()), second);
     QTRY_VERIFY(!first && !third);
     QCOMPARE(second->windowTitle(), U("账单"));
 }
 
 void PagesTest::closeAllPagesOpensFreshMainPage()
 {
-    CChildFrame* first = Active();
+    CChildFrame* first = ActiveTab(m_frame.get());
     QVERIFY(Open(m_server->Url("/cbs/page.php?name=bill&sid=") + kSid, U("账单")));
     QVERIFY(Open(m_server->Url("/cbs/label.php?sid=") + kSid, U("标签打印")));
     QPointer<CChildFrame> old = first;
     QVERIFY(PickFromTabMenu(first, "closeAllPagesAction"));
-    QTRY_COMPARE(Tabs().size(), 1);
-    QVERIFY(Tabs().first() != first);
-    QCOMPARE(Tabs().first()->GetActiveView()->Url(), MainPage());
+    QTRY_COMPARE(Tabs(m_frame.get()).size(), 1);
+    QVERIFY(Tabs(m_frame.get()).first() != first);
+    QCOMPARE(Tabs(m_frame.get()).first()->GetActiveView()->Url(), MainPage());
     QTRY_COMPARE(Requests("/cbs/main.php?sid=" + std::string(kSid)), 2);
     QCOMPARE(g_nOpenPages, 1);
     QVERIFY(!g_bClosingAllPages);
@@ -305,30 +296,30 @@ void PagesTest::closeAllPagesOpensFreshMainPage()
 
 void PagesTest::closeCommandsNeedMoreThanOnePage()
 {
-    QVERIFY(!PickFromTabMenu(Active(), "closeOtherPagesAction"));
-    QVERIFY(!PickFromTabMenu(Active(), "closeAllPagesAction"));
-    QCOMPARE(Tabs().size(), 1);
+    QVERIFY(!PickFromTabMenu(ActiveTab(m_frame.get()), "closeOtherPagesAction"));
+    QVERIFY(!PickFromTabMenu(ActiveTab(m_frame.get()), "closeAllPagesAction"));
+    QCOMPARE(Tabs(m_frame.get()).size(), 1);
     OpenNewPage();
-    QVERIFY(PickFromTabMenu(Active(), "closeAllPagesAction"));
-    QTRY_COMPARE(Tabs().size(), 1);
+    QVERIFY(PickFromTabMenu(ActiveTab(m_frame.get()), "closeAllPagesAction"));
+    QTRY_COMPARE(Tabs(m_frame.get()).size(), 1);
 }
 
 void PagesTest::lastPageClosedWhileWindowHiddenIsReplaced()
 {
-    QPointer<CChildFrame> only = Active();
+    QPointer<CChildFrame> only = ActiveTab(m_frame.get());
     CVelmoView::Navigate(only->GetActiveView(), m_server->Url("/cbs/label.php?sid=") + kSid);
     m_frame->hide();
     only->OnFileClose();
-    QCOMPARE(Tabs().size(), 1);
-    QVERIFY(Tabs().first() != only.data());
-    QCOMPARE(Tabs().first()->GetActiveView()->Url(), MainPage());
+    QCOMPARE(Tabs(m_frame.get()).size(), 1);
+    QVERIFY(Tabs(m_frame.get()).first() != only.data());
+    QCOMPARE(Tabs(m_frame.get()).first()->GetActiveView()->Url(), MainPage());
     QCOMPARE(g_nOpenPages, 1);
     QTRY_VERIFY(!only);
 }
 
 void PagesTest::backAndForwardFollowTheHistory()
 {
-    CChildFrame* tab = Active();
+    CChildFrame* tab = ActiveTab(m_frame.get());
     QVERIFY(!FileMenuEntryEnabled("backAction"));
     QVERIFY(!FileMenuEntryEnabled("forwardAction"));
 
@@ -352,13 +343,13 @@ void PagesTest::backAndForwardFollowTheHistory()
 
 void PagesTest::pageOpeningWindowGetsNewTab()
 {
-    CChildFrame* opener = Active();
+    CChildFrame* opener = ActiveTab(m_frame.get());
     const std::string target = m_server->Url("/cbs/page.php?name=help&sid=") + kSid;
     const std::string page = WritePage("opener.html", QString("<title>opener</title><script>window.open('%1');</script>")
                                                           .arg(QString::fromStdString(target)));
     CVelmoView::Navigate(opener->GetActiveView(), page);
-    QTRY_COMPARE_WITH_TIMEOUT(Tabs().size(), 2, kLoadTimeoutMs);
-    CChildFrame* opened = Tabs().last();
+    QTRY_COMPARE_WITH_TIMEOUT(Tabs(m_frame.get()).size(), 2, kLoadTimeoutMs);
+    CChildFrame* opened = Tabs(m_frame.get()).last();
     QCOMPARE(opened->GetActiveView()->Url(), target);
     QTRY_COMPARE_WITH_TIMEOUT(opened->windowTitle(), U("使用帮助"), kLoadTimeoutMs);
     QCOMPARE(opener->GetActiveView()->Url(), page);
@@ -380,7 +371,7 @@ void PagesTest::refreshLoadsThePageAgain()
 {
     const std::string path = "/cbs/main.php?sid=" + std::string(kSid);
     QTRY_COMPARE(Requests(path), 1);
-    QVERIFY(PickFromTabMenu(Active(), "refreshAction"));
+    QVERIFY(PickFromTabMenu(ActiveTab(m_frame.get()), "refreshAction"));
     QTRY_COMPARE(Requests(path), 2);
 }
 
@@ -402,7 +393,7 @@ void PagesTest::noTabMenuWhileDraggingATab()
 
 void PagesTest::currentViewFollowsActivationAndNeverAClosedView()
 {
-    CChildFrame* first = Active();
+    CChildFrame* first = ActiveTab(m_frame.get());
     QCOMPARE(g_pCurrentView.Get().data(), first->GetActiveView());
     CChildFrame* second = Open(m_server->Url("/cbs/label.php?sid=") + kSid, U("标签打印"));
     QVERIFY(second);
@@ -419,7 +410,7 @@ void PagesTest::currentViewFollowsActivationAndNeverAClosedView()
 
 void PagesTest::scriptsFromAnyThreadRunInLivePagesOnly()
 {
-    CChildFrame* first = Active();
+    CChildFrame* first = ActiveTab(m_frame.get());
     CChildFrame* second = Open(m_server->Url("/cbs/label.php?sid=") + kSid, U("标签打印"));
     QVERIFY(second);
 
@@ -438,13 +429,24 @@ void PagesTest::scriptsFromAnyThreadRunInLivePagesOnly()
     QTRY_VERIFY(!closedBrowser);
     QCOMPARE(g_pagePrints.load(), 1);
 
-    // A view that has gone takes nothing.
-    CVelmoView::ExecuteScript(QPointer<CVelmoView>(), "velmo.printPage();");
+    // A view that has gone takes nothing: the page in front has not run the script once the
+    // user-interface thread has handled what was posted to it.
+    CVelmoView::ExecuteScript(QPointer<CVelmoView>(), "window.strayScripts = (window.strayScripts || 0) + 1;");
+    QCoreApplication::sendPostedEvents();
+    QVariant strayScripts;
+    bool answered = false;
+    first->GetActiveView()->Handler()->GetBrowser()->page()->runJavaScript(
+        "window.strayScripts || 0", [&](const QVariant& result) {
+            strayScripts = result;
+            answered = true;
+        });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, kLoadTimeoutMs);
+    QCOMPARE(strayScripts.toInt(), 0);
 }
 
 void PagesTest::browserFollowsViewSize()
 {
-    CVelmoView* view = Active()->GetActiveView();
+    CVelmoView* view = ActiveTab(m_frame.get())->GetActiveView();
     QWebEngineView* browser = view->Handler()->GetBrowser();
     QCOMPARE(browser->geometry(), view->rect());
     const int width = view->width();
@@ -453,5 +455,5 @@ void PagesTest::browserFollowsViewSize()
     QTRY_COMPARE(browser->geometry(), view->rect());
 }
 
-QTEST_MAIN(PagesTest)
+VELMO_GUI_TEST(PagesTest);
 #include "PagesTest.moc"

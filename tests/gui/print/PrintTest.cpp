@@ -410,9 +410,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    return ClientTestProcess::Run<PrintTest>(argc, argv);
-}
+VELMO_GUI_TEST(PrintTest);
 
 #include "PrintTest.moc"

@@ -6,6 +6,8 @@
 #include "mainframe/SearchEditButton.h"
 #include "platform/CodePage.h"
 
+#include "ClientTestProcess.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMainWindow>
@@ -143,5 +145,5 @@ private:
     CSearchEdit* m_edit = nullptr;
 };
 
-QTEST_MAIN(SearchEditTest)
+VELMO_GUI_TEST(SearchEditTest);
 #include "SearchEditTest.moc"

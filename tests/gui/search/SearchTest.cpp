@@ -137,6 +137,6 @@ private:
     CMainFrame* m_frame = nullptr;
 };
 
-int main(int argc, char** argv) { return ClientTestProcess::Run<SearchTest>(argc, argv); }
+VELMO_GUI_TEST(SearchTest);
 
 #include "SearchTest.moc"
