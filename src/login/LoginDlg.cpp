@@ -4,11 +4,11 @@
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/AnsiText.h"
-#include "libs/Net.h"
 #include "login/DialogUnits.h"
 #include "login/DownloadFolder.h"
 #include "login/LoginMessage.h"
 #include "login/NetSetupDialog.h"
+#include "net/Net.h"
 #include "protocol/ReplyInfo.h"
 #include "protocol/ServerExchange.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "libs/TransferCancel.h"
 #include "login/ClientUpdater.h"
+#include "net/TransferCancel.h"
 
 #include <QDialog>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #include "mainframe/IconFetcher.h"
 
-#include "libs/Net.h"
+#include "net/Net.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
-#include "libs/Net.h"
+#include "net/Net.h"
 #include "platform/CodePage.h"
 #include "platform/DeviceId.h"
 #include "protocol/Scrambler.h"

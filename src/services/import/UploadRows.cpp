@@ -1,6 +1,6 @@
 #include "services/import/UploadRows.h"
 
-#include "libs/Net.h"
+#include "net/Net.h"
 #include "platform/CodePage.h"
 #include "protocol/ReplyInfo.h"
 #include "services/import/FormValue.h"

@@ -1,7 +1,7 @@
 #include "services/print/PdfPrinting.h"
 
 #include "config/ConfigData.h"
-#include "libs/Net.h"
+#include "net/Net.h"
 #include "platform/PdfPrinter.h"
 #include "platform/RemovedAtEnd.h"
 #include "services/print/PrintTempFile.h"

@@ -3,7 +3,7 @@
 #include "ImportWorkbook.h"
 #include "UploadServer.h"
 
-#include "libs/Net.h"
+#include "net/Net.h"
 #include "platform/CodePage.h"
 #include "services/workbook/FirstSheet.h"
 #include "services/workbook/Workbook.h"

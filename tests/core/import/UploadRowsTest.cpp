@@ -2,7 +2,7 @@
 
 #include "UploadServer.h"
 
-#include "libs/Net.h"
+#include "net/Net.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "libs/Net.h"
-#include "libs/TransferCancel.h"
+#include "net/Net.h"
+#include "net/TransferCancel.h"
 
 #include "HttpTestServer.h"
 #include "TestFolder.h"

@@ -1,4 +1,4 @@
-#include "libs/TransferCancel.h"
+#include "net/TransferCancel.h"
 
 #include <curl/curl.h>
 

@@ -1,6 +1,6 @@
-#include "libs/Net.h"
+#include "net/Net.h"
 
-#include "libs/TransferCancel.h"
+#include "net/TransferCancel.h"
 #include "platform/ReplacingFile.h"
 
 #include <curl/curl.h>

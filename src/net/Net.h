@@ -1,6 +1,6 @@
 #pragma once
 
-#include "libs/TransferLimits.h"
+#include "net/TransferLimits.h"
 
 #include <string>
 #include <utility>
