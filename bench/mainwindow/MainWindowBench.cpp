@@ -77,6 +77,7 @@ int RunStart(int argc, char** argv)
     auto* frame = new CMainFrame;
     CCustomMenu::GetInstance()->SetConcurrentFetches(fetches);
     frame->OnCreate(login.reply);
+    frame->HostPages(pageTemplate);
     __hWndMainWindow__ = frame;
     pageTemplate.OpenDocumentFile();
     frame->showMaximized();

@@ -1,8 +1,9 @@
 #include "app/RunningInstance.h"
 
+#include "login/InstanceMark.h"
+
 #include <QApplication>
 #include <QLocalSocket>
-#include <QVariant>
 #include <QWidget>
 
 namespace {
@@ -18,13 +19,8 @@ QString UserKey()
 }
 } // namespace
 
-void RunningInstance::Mark(QWidget* window, const QString& markName)
-{
-    window->setProperty(markName.toUtf8().constData(), kMarkValue);
-}
-
-RunningInstance::RunningInstance(const QString& markName, QObject* parent)
-    : QObject(parent), m_markName(markName), m_serverName(markName + QLatin1Char('-') + UserKey())
+RunningInstance::RunningInstance(const QString& name, QObject* parent)
+    : QObject(parent), m_serverName(name + QLatin1Char('-') + UserKey())
 {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &RunningInstance::OnNewConnection);
@@ -64,10 +60,9 @@ void RunningInstance::OnNewConnection()
 
 void RunningInstance::RaiseMarkedWindow() const
 {
-    const QByteArray property = m_markName.toUtf8();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         // A hidden main window waits for a re-login; the login dialog on screen is the one to raise.
-        if (window->isHidden() || window->property(property.constData()).toInt() != kMarkValue)
+        if (window->isHidden() || !InstanceMark::IsSet(window))
             continue;
         if (window->isMinimized())
             window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

@@ -4,16 +4,13 @@
 #include <QString>
 
 // Finds a client already running for this user and hands over to it: the running one
-// restores and raises whichever of its shown windows carries the instance mark (the login
-// dialog or the main frame), never a hidden one.
+// restores and raises whichever of its shown windows carries the instance mark
+// (login/InstanceMark.h), never a hidden one.
 class RunningInstance : public QObject {
     Q_OBJECT
 public:
-    // The mark on a window: a property named after the title string, valued 0x1111.
-    static constexpr int kMarkValue = 0x1111;
-    static void Mark(QWidget* window, const QString& markName);
-
-    explicit RunningInstance(const QString& markName, QObject* parent = nullptr);
+    // name: the application's title; the channel is named after it and the user.
+    explicit RunningInstance(const QString& name, QObject* parent = nullptr);
 
     // True when another instance answered and was asked to come to the front.
     bool HandOverToRunning();
@@ -24,7 +21,6 @@ private:
     void OnNewConnection();
     void RaiseMarkedWindow() const;
 
-    QString m_markName;
     QString m_serverName;
     QLocalServer m_server;
 };

@@ -7,6 +7,7 @@
 #include "config/IniFile.h"
 #include "libs/BrowserHost.h"
 #include "libs/NoxtelInterface.h"
+#include "login/InstanceMark.h"
 #include "mainframe/MainFrame.h"
 #include "pages/PageTemplate.h"
 #include "platform/CodePage.h"
@@ -46,8 +47,6 @@ CVelmoApp::~CVelmoApp()
 
 QString CVelmoApp::TitleString() { return QStringLiteral("Brenvik"); }
 
-QString CVelmoApp::UpdateLockPath() { return QDir::tempPath() + "/Program Update.lock"; }
-
 QString CVelmoApp::VersionText()
 {
     return QString::asprintf("%d.%d.%d", VELMO_VERSION_MAJOR, VELMO_VERSION_MINOR, VELMO_VERSION_PATCH);
@@ -55,7 +54,7 @@ QString CVelmoApp::VersionText()
 
 bool CVelmoApp::InitInstance()
 {
-    if (UpdateLock::IsHeld(UpdateLockPath().toStdString())) {
+    if (UpdateLock::IsHeld(UpdateLock::SharedPath())) {
         QMessageBox box(QMessageBox::NoIcon, TitleString(), QString::fromUtf8("客户程序正在更新！"), QMessageBox::Ok);
         box.exec();
         return false;
@@ -91,8 +90,9 @@ bool CVelmoApp::InitInstance()
     m_mainFrame = frame;
     connect(frame, &CMainFrame::AboutRequested, this, &CVelmoApp::OnAppAbout);
     connect(frame, &CMainFrame::NewDocumentRequested, this, &CVelmoApp::OnFileNew);
-    RunningInstance::Mark(frame, TitleString());
+    InstanceMark::Set(frame);
     __hWndMainWindow__ = frame;
+    frame->HostPages(*m_pageTemplate);
 
     // The command line has no options of its own: the first page tab, which loads the
     // main page.

@@ -27,7 +27,6 @@ public:
     CMainFrame* MainFrame() const { return m_mainFrame; }
 
     static QString TitleString();
-    static QString UpdateLockPath();
     static QString VersionText();
 
 private:

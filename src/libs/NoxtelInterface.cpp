@@ -1,8 +1,8 @@
 #include "libs/NoxtelInterface.h"
 
 #include "libs/AnsiText.h"
+#include "libs/FrameMessageEvent.h"
 #include "libs/NoxtelPopup.h"
-#include "mainframe/FrameMessageEvent.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

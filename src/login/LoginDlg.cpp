@@ -1,11 +1,11 @@
 #include "login/LoginDlg.h"
 
-#include "app/RunningInstance.h"
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/AnsiText.h"
 #include "login/DialogUnits.h"
 #include "login/DownloadFolder.h"
+#include "login/InstanceMark.h"
 #include "login/LoginMessage.h"
 #include "login/NetSetupDialog.h"
 #include "net/Net.h"
@@ -131,7 +131,7 @@ void CLoginDlg::setVisible(bool visible)
 
 void CLoginDlg::OnInitDialog()
 {
-    RunningInstance::Mark(this, QApplication::applicationDisplayName());
+    InstanceMark::Set(this);
     const CConfigData* config = CConfigData::GetInstance();
     m_account->setText(AnsiText::ToQString(config->GetUserNameA()));
     m_version->setText("V" + AnsiText::ToQString(config->GetLocalVersion()));

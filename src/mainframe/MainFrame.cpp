@@ -3,10 +3,10 @@
 #include "config/ConfigData.h"
 #include "libs/AnsiText.h"
 #include "libs/CallerOrigins.h"
+#include "libs/FrameMessageEvent.h"
 #include "login/LoginDlg.h"
 #include "login/LoginMessage.h"
 #include "mainframe/CustomMenu.h"
-#include "mainframe/FrameMessageEvent.h"
 #include "mainframe/KeepAlive.h"
 #include "mainframe/SearchButton.h"
 #include "mainframe/SearchEdit.h"
@@ -14,6 +14,7 @@
 #include "mainframe/StatusIndicators.h"
 #include "pages/ChildFrame.h"
 #include "pages/PageOperations.h"
+#include "pages/PageTemplate.h"
 #include "pages/VelmoDoc.h"
 #include "pages/VelmoView.h"
 #include "protocol/ConfigPairs.h"
@@ -156,6 +157,17 @@ QAction* CMainFrame::AddPageAction(QMenu* menu, const QString& text, const char*
             (child->*command)();
     });
     return action;
+}
+
+void CMainFrame::HostPages(CPageTemplate& pages)
+{
+    pages.SetMdiArea(m_mdiArea);
+    connect(&pages, &CPageTemplate::PageOpened, this, &CMainFrame::OnPageOpened);
+}
+
+void CMainFrame::OnPageOpened(CChildFrame* page)
+{
+    connect(page, &CChildFrame::OpenUrlRequested, this, &CMainFrame::OnOpenUrl);
 }
 
 bool CMainFrame::LoadFrame()

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CChildFrame;
+class CPageTemplate;
 class CSearchButton;
 class CSearchEdit;
 class CSearchEditButton;
@@ -27,6 +28,10 @@ public:
     QMdiArea* MdiArea() const { return m_mdiArea; }
     // The toolbar of the server's entries; null when it could not be built.
     QToolBar* ToolBar() const { return m_wndToolBar; }
+
+    // The template's pages open as tabs of this frame, and their requests for new tabs
+    // come here.
+    void HostPages(CPageTemplate& pages);
 
     // Runs the login dialog and, after a successful login, builds the frame from its
     // reply. False when the user did not log in; the frame is then to be deleted unshown.
@@ -88,6 +93,7 @@ private:
     void UpdateFileMenu();
     void UpdateTabMenu();
     void OnShowMDITabContextMenu(const QPoint& point);
+    void OnPageOpened(CChildFrame* page);
     void OnSubWindowActivated(QMdiSubWindow* window);
     // As with the framework's tabbed pages, only the page in front can be closed by its tab.
     void ShowCloseButtonOnActiveTab();

@@ -1,14 +1,13 @@
 #include "mainframe/SearchEdit.h"
 
 #include "libs/AnsiText.h"
-#include "libs/BrowserHost.h"
+#include "libs/FrameMessageEvent.h"
 #include "mainframe/AnsiByteLimitValidator.h"
-#include "mainframe/FrameMessageEvent.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 
-CSearchEdit::CSearchEdit(QWidget* parent) : QLineEdit(parent)
+CSearchEdit::CSearchEdit(QWidget* parent, QWidget* mainWindow) : QLineEdit(parent), m_mainWindow(mainWindow)
 {
     setObjectName("searchEdit");
     setValidator(new AnsiByteLimitValidator(kMaxBytes, this));
@@ -17,7 +16,7 @@ CSearchEdit::CSearchEdit(QWidget* parent) : QLineEdit(parent)
 void CSearchEdit::keyPressEvent(QKeyEvent* event)
 {
     // Posted: the search runs once this key has been handled.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && __hWndMainWindow__)
-        QCoreApplication::postEvent(__hWndMainWindow__, new FrameMessageEvent(WM_SEARCH_TEXT, AnsiText::FromQString(text())));
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_mainWindow)
+        QCoreApplication::postEvent(m_mainWindow, new FrameMessageEvent(WM_SEARCH_TEXT, AnsiText::FromQString(text())));
     QLineEdit::keyPressEvent(event);
 }

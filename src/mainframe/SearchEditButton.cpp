@@ -4,7 +4,7 @@
 
 #include <QPalette>
 
-CSearchEditButton::CSearchEditButton(QObject* parent) : QWidgetAction(parent)
+CSearchEditButton::CSearchEditButton(QWidget* mainWindow) : QWidgetAction(mainWindow), m_mainWindow(mainWindow)
 {
     setObjectName("searchEditButton");
 }
@@ -21,7 +21,7 @@ QList<CSearchEdit*> CSearchEditButton::Edits() const
 
 QWidget* CSearchEditButton::createWidget(QWidget* parent)
 {
-    auto* edit = new CSearchEdit(parent);
+    auto* edit = new CSearchEdit(parent, m_mainWindow);
     edit->setFixedWidth(kWidth);
     edit->setPlaceholderText(QString::fromUtf8("请输入运单号"));
     QPalette palette = edit->palette();

@@ -1,6 +1,5 @@
 #include "pages/ChildFrame.h"
 
-#include "libs/BrowserHost.h"
 #include "libs/ClientHandler.h"
 #include "pages/PageOperations.h"
 #include "pages/PageTemplate.h"
@@ -20,7 +19,11 @@ CChildFrame::CChildFrame(CVelmoDoc* document, CVelmoView* view) : m_document(doc
     document->SetFrame(this);
     setWidget(view);
     setWindowTitle(document->GetTitle());
+    connect(view, &CVelmoView::TitleChanged, document, &CVelmoDoc::SetTitle);
     connect(document, &CVelmoDoc::TitleChanged, this, &QWidget::setWindowTitle);
+    connect(view, &CVelmoView::OpenUrlRequested, this, &CChildFrame::OpenUrlRequested);
+    // Posted, as if the user had closed the tab.
+    connect(view, &CVelmoView::CloseRequested, this, &QWidget::close, Qt::QueuedConnection);
 }
 
 CVelmoDoc* CChildFrame::GetDocument() const { return m_document; }
@@ -81,7 +84,7 @@ void CChildFrame::OnCloseAllPages()
     g_bClosingAllPages = true;
     pageTemplate->CloseAllDocuments();
     g_bClosingAllPages = false;
-    if (__hWndMainWindow__)
+    if (MainWindow())
         CVelmoView::LoadMainPage(OpenNewPage());
 }
 
@@ -103,11 +106,7 @@ void CChildFrame::OnFileClose()
         m_document->OnCloseDocument();
 }
 
-bool CChildFrame::CanCloseOtherPages() const
-{
-    CPageTemplate* pageTemplate = CPageTemplate::Instance();
-    return pageTemplate && pageTemplate->Documents().size() > 1;
-}
+bool CChildFrame::CanCloseOtherPages() const { return g_nOpenPages > 1; }
 
 bool CChildFrame::CanGoBack() const { return m_view && m_view->Handler() && m_view->Handler()->m_bCanGoBack; }
 

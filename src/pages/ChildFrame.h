@@ -3,11 +3,13 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <string>
+
 class CVelmoDoc;
 class CVelmoView;
 
-// One page tab: holds the page's view and its document, and carries out the tab commands
-// on its view.
+// One page tab: holds the page's view and its document, carries out the tab commands on its
+// view and passes the view's requests for new tabs up to the main window.
 class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
@@ -32,6 +34,10 @@ public:
     bool CanCloseOtherPages() const;
     bool CanGoBack() const;
     bool CanGoForward() const;
+
+signals:
+    // The page asks for address (code page 936) to be opened in a new tab.
+    void OpenUrlRequested(const std::string& address);
 
 protected:
     // Every close of the tab (its close button, a close request of the page) asks the

@@ -1,13 +1,9 @@
 #include "pages/PageOperations.h"
 
 #include "libs/BrowserHost.h"
-#include "mainframe/MainFrame.h"
-#include "pages/ChildFrame.h"
 #include "pages/PageTemplate.h"
 #include "pages/VelmoDoc.h"
 #include "pages/VelmoView.h"
-
-#include <QMdiArea>
 
 int g_nOpenPages = 0;
 bool g_bClosingAllPages = false;
@@ -16,12 +12,10 @@ bool g_bFirstPage = true;
 CVelmoView* OpenNewPage()
 {
     CPageTemplate* pageTemplate = CPageTemplate::Instance();
-    QMdiArea* area = MainMdiArea();
-    if (!pageTemplate || !area)
+    if (!pageTemplate)
         return nullptr;
     pageTemplate->OpenDocumentFile();
-    auto* child = qobject_cast<CChildFrame*>(area->currentSubWindow());
-    return child ? child->GetActiveView() : nullptr;
+    return pageTemplate->ActiveView();
 }
 
 void ReplaceLastPage(CVelmoView* view, QWidget* mainWindow)
@@ -35,8 +29,4 @@ void ReplaceLastPage(CVelmoView* view, QWidget* mainWindow)
         CVelmoView::LoadMainPage(fresh);
 }
 
-QMdiArea* MainMdiArea()
-{
-    auto* frame = qobject_cast<CMainFrame*>(__hWndMainWindow__.data());
-    return frame ? frame->MdiArea() : nullptr;
-}
+QWidget* MainWindow() { return __hWndMainWindow__; }

@@ -1,10 +1,10 @@
 #pragma once
 
 class CVelmoView;
-class QMdiArea;
 class QWidget;
 
-// Page documents created through the new-document path and not yet closed.
+// Page documents created through the new-document path and not yet closed; a document
+// that goes with its main window counts as closed.
 extern int g_nOpenPages;
 // True only while the close-all-pages command closes the documents.
 extern bool g_bClosingAllPages;
@@ -18,5 +18,5 @@ CVelmoView* OpenNewPage();
 // in its place. Used while the main window is hidden.
 void ReplaceLastPage(CVelmoView* view, QWidget* mainWindow);
 
-// The tabbed area of the application's main window, or null without one.
-QMdiArea* MainMdiArea();
+// The application's main window as start-up stored it, or null without one.
+QWidget* MainWindow();

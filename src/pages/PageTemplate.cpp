@@ -1,7 +1,6 @@
 #include "pages/PageTemplate.h"
 
 #include "pages/ChildFrame.h"
-#include "pages/PageOperations.h"
 #include "pages/VelmoDoc.h"
 #include "pages/VelmoView.h"
 
@@ -21,32 +20,39 @@ CPageTemplate::~CPageTemplate()
 
 CPageTemplate* CPageTemplate::Instance() { return g_template; }
 
+void CPageTemplate::SetMdiArea(QMdiArea* area) { m_area = area; }
+
 CVelmoDoc* CPageTemplate::OpenDocumentFile()
 {
-    QMdiArea* area = MainMdiArea();
-    if (!area)
+    if (!m_area)
         return nullptr;
-    auto* document = new CVelmoDoc(this);
+    auto* document = new CVelmoDoc;
     auto* view = new CVelmoView(document);
     auto* frame = new CChildFrame(document, view);
-    area->addSubWindow(frame);
-    m_documents.append(document);
+    m_area->addSubWindow(frame);
     document->OnNewDocument();
+    emit PageOpened(frame);
     frame->InitialUpdateFrame();
     return document;
+}
+
+CVelmoView* CPageTemplate::ActiveView() const
+{
+    auto* frame = m_area ? qobject_cast<CChildFrame*>(m_area->currentSubWindow()) : nullptr;
+    return frame ? frame->GetActiveView() : nullptr;
 }
 
 QList<CVelmoDoc*> CPageTemplate::Documents() const
 {
     QList<CVelmoDoc*> open;
-    for (const QPointer<CVelmoDoc>& document : m_documents) {
-        if (document)
-            open.append(document);
+    if (!m_area)
+        return open;
+    for (QMdiSubWindow* window : m_area->subWindowList()) {
+        if (auto* frame = qobject_cast<CChildFrame*>(window); frame && frame->GetDocument())
+            open.append(frame->GetDocument());
     }
     return open;
 }
-
-void CPageTemplate::RemoveDocument(CVelmoDoc* document) { m_documents.removeAll(document); }
 
 void CPageTemplate::CloseAllDocuments()
 {

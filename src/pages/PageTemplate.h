@@ -1,34 +1,45 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 
+class CChildFrame;
 class CVelmoDoc;
+class CVelmoView;
+class QMdiArea;
 
 // The document template of the page tabs: creates a document with its tab (CChildFrame)
-// and view (CVelmoView) in the main window's tabbed area, and keeps the open documents.
-// Start-up creates the one template; it lives as long as the application object.
-class CPageTemplate {
+// and view (CVelmoView) in the tabbed area that the main window hands in, and tells whoever
+// shows the tabs of each new one. Start-up creates the one template; it lives as long as
+// the application object.
+class CPageTemplate : public QObject {
+    Q_OBJECT
 public:
     CPageTemplate();
-    ~CPageTemplate();
-    CPageTemplate(const CPageTemplate&) = delete;
-    CPageTemplate& operator=(const CPageTemplate&) = delete;
+    ~CPageTemplate() override;
 
     // The template start-up made, or null before it and after it has gone.
     static CPageTemplate* Instance();
 
-    // The new-document path: a document, its tab and view; the view is initialised and
-    // the tab activated. Null without a main window.
-    CVelmoDoc* OpenDocumentFile();
+    // The tabbed area in which pages open from now on.
+    void SetMdiArea(QMdiArea* area);
 
-    // Documents not yet closed, oldest first.
+    // The new-document path: a document, its tab and view; the view is initialised and
+    // the tab activated. Null without a tabbed area.
+    CVelmoDoc* OpenDocumentFile();
+    // The view of the tab in front, or null.
+    CVelmoView* ActiveView() const;
+
+    // Documents not yet closed, oldest first: those of the tabs in the area.
     QList<CVelmoDoc*> Documents() const;
-    // Called by a document as it closes.
-    void RemoveDocument(CVelmoDoc* document);
     // Closes every document through its own close.
     void CloseAllDocuments();
 
+signals:
+    // A new page's tab, before its view is initialised.
+    void PageOpened(CChildFrame* frame);
+
 private:
-    QList<QPointer<CVelmoDoc>> m_documents;
+    QPointer<QMdiArea> m_area;
 };

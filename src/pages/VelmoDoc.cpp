@@ -1,21 +1,20 @@
 #include "pages/VelmoDoc.h"
 
-#include "libs/BrowserHost.h"
 #include "pages/ChildFrame.h"
 #include "pages/PageOperations.h"
-#include "pages/PageTemplate.h"
 
-CVelmoDoc::CVelmoDoc(CPageTemplate* docTemplate) : m_pDocTemplate(docTemplate) {}
+CVelmoDoc::~CVelmoDoc() { Uncount(); }
 
 bool CVelmoDoc::OnNewDocument()
 {
     ++g_nOpenPages;
+    m_counted = true;
     return true;
 }
 
 void CVelmoDoc::OnCloseDocument()
 {
-    QWidget* mainWindow = __hWndMainWindow__;
+    QWidget* mainWindow = MainWindow();
     if (!mainWindow)
         return;
     if (!m_bForceClose && g_nOpenPages == 1 && !g_bClosingAllPages) {
@@ -25,10 +24,16 @@ void CVelmoDoc::OnCloseDocument()
             ReplaceLastPage(view, mainWindow);
         return;
     }
-    --g_nOpenPages;
-    m_pDocTemplate->RemoveDocument(this);
+    Uncount();
     if (m_frame)
         m_frame->DestroyFrame();
+}
+
+void CVelmoDoc::Uncount()
+{
+    if (m_counted)
+        --g_nOpenPages;
+    m_counted = false;
 }
 
 void CVelmoDoc::SetTitle(const QString& title)

@@ -5,7 +5,6 @@
 #include <QString>
 
 class CChildFrame;
-class CPageTemplate;
 class CVelmoView;
 
 // The document behind one page tab. It holds no page data; it carries the tab's title and
@@ -13,7 +12,10 @@ class CVelmoView;
 class CVelmoDoc : public QObject {
     Q_OBJECT
 public:
-    explicit CVelmoDoc(CPageTemplate* docTemplate);
+    CVelmoDoc() = default;
+    // A document that goes with its tab without having been closed (the main window went)
+    // is an open page no longer.
+    ~CVelmoDoc() override;
 
     bool OnNewDocument();
     // Closes the document with its tab and view, unless it is the last page (kept open
@@ -33,7 +35,9 @@ signals:
     void TitleChanged(const QString& title);
 
 private:
-    CPageTemplate* m_pDocTemplate;
+    void Uncount();
+
     QPointer<CChildFrame> m_frame;
     QString m_title;
+    bool m_counted = false;
 };

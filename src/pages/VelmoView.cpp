@@ -5,10 +5,8 @@
 #include "libs/BrowserHost.h"
 #include "libs/ClientHandler.h"
 #include "libs/PageMessageEvent.h"
-#include "mainframe/FrameMessageEvent.h"
 #include "pages/CurrentView.h"
 #include "pages/PageOperations.h"
-#include "pages/VelmoDoc.h"
 
 #include <QCoreApplication>
 #include <QResizeEvent>
@@ -27,7 +25,7 @@ CVelmoView::~CVelmoView() { OnDestroy(); }
 
 void CVelmoView::OnInitialUpdate()
 {
-    m_document->SetTitle(kLoadingTitle);
+    emit TitleChanged(kLoadingTitle);
     m_pHandler = new ClientHandler;
     m_pHandler->SetMainHwnd(this);
     if (g_bFirstPage)
@@ -86,18 +84,13 @@ bool CVelmoView::event(QEvent* event)
 {
     switch (static_cast<int>(event->type())) {
     case WM_PAGE_TITLE:
-        m_document->SetTitle(AnsiText::ToQString(static_cast<PageMessageEvent*>(event)->Text()));
+        emit TitleChanged(AnsiText::ToQString(static_cast<PageMessageEvent*>(event)->Text()));
         return true;
     case WM_PAGE_OPEN_URL:
-        if (QWidget* mainWindow = __hWndMainWindow__) {
-            FrameMessageEvent openUrl(WM_OPEN_URL, static_cast<PageMessageEvent*>(event)->Text());
-            QCoreApplication::sendEvent(mainWindow, &openUrl);
-        }
+        emit OpenUrlRequested(static_cast<PageMessageEvent*>(event)->Text());
         return true;
     case WM_PAGE_CLOSE:
-        // Posted, as if the user had closed the tab.
-        if (QWidget* frame = parentWidget())
-            QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection);
+        emit CloseRequested();
         return true;
     default:
         return QWidget::event(event);

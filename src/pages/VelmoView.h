@@ -11,8 +11,8 @@
 class CVelmoDoc;
 class ClientHandler;
 
-// The view of one page tab: hosts the page's browser and handles what the browser reports
-// (title, new-tab and close requests).
+// The view of one page tab: hosts the page's browser and passes what the browser reports
+// (title, new-tab and close requests) up to its tab as signals.
 class CVelmoView : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +42,14 @@ public:
     // Runs the UTF-8 script in view's page. Any thread may call it: the script runs on the
     // user-interface thread, and is dropped when the view or its browser has gone by then.
     static void ExecuteScript(const QPointer<CVelmoView>& view, const std::string& script);
+
+signals:
+    // The page's title, or "页面加载中..." until it reports one.
+    void TitleChanged(const QString& title);
+    // The page asks for address (code page 936) to be opened in a new tab.
+    void OpenUrlRequested(const std::string& address);
+    // The page asks for its tab to close.
+    void CloseRequested();
 
 protected:
     bool event(QEvent* event) override;

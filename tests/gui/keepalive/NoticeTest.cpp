@@ -1,8 +1,8 @@
 // Desktop notices as the user meets them: popups at the bottom right of the screen, their
 // texts, clicks, closing and stacking.
+#include "libs/FrameMessageEvent.h"
 #include "libs/NoxtelInterface.h"
 #include "libs/NoxtelPopup.h"
-#include "mainframe/FrameMessageEvent.h"
 #include "platform/CodePage.h"
 
 #include "ClientTestProcess.h"

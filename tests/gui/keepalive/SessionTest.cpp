@@ -7,7 +7,7 @@
 #include "VisibleNotices.h"
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
-#include "mainframe/FrameMessageEvent.h"
+#include "libs/FrameMessageEvent.h"
 #include "mainframe/MainFrame.h"
 #include "pages/VelmoView.h"
 #include "platform/CodePage.h"

@@ -131,6 +131,7 @@ void PagesTest::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
     __hWndMainWindow__ = m_frame.get();
     m_template = std::make_unique<CPageTemplate>();
+    m_frame->HostPages(*m_template);
     // Start-up's first page.
     m_template->OpenDocumentFile();
     QTRY_COMPARE_WITH_TIMEOUT(ActiveTab(m_frame.get())->windowTitle(), U("演示后台首页"), kLoadTimeoutMs);

@@ -1,7 +1,6 @@
 // The search box on a toolbar, typed into and pasted into as a user would: its byte limit,
 // its hint and the text Enter hands to the main window.
-#include "libs/BrowserHost.h"
-#include "mainframe/FrameMessageEvent.h"
+#include "libs/FrameMessageEvent.h"
 #include "mainframe/SearchEdit.h"
 #include "mainframe/SearchEditButton.h"
 #include "platform/CodePage.h"
@@ -56,7 +55,6 @@ private slots:
     void init()
     {
         m_window = std::make_unique<MainWindowStandIn>();
-        __hWndMainWindow__ = m_window.get();
         QToolBar* toolBar = m_window->addToolBar("search");
         auto* button = new CSearchEditButton(m_window.get());
         toolBar->addAction(button);
