@@ -11,6 +11,7 @@
 #include "mainframe/MainFrame.h"
 #include "pages/PageTemplate.h"
 #include "platform/CodePage.h"
+#include "platform/SystemPaths.h"
 #include "platform/UpdateLock.h"
 #include "services/callbacks/PageCallbacks.h"
 #include "services/callbacks/PrintService.h"
@@ -110,6 +111,9 @@ void CVelmoApp::CreateWorkingFolders() const
     for (const std::string& folder : {std::string("./log/"), config->GetUpdatePath(), config->GetDownloadPath(),
                                       std::string("./ico/"), std::string("./bgImg/")})
         QDir().mkpath(QString::fromStdString(folder));
+    // Failures are ignored: a visible folder works as well.
+    for (const std::string& folder : {config->GetDownloadPath(), config->GetUpdatePath(), std::string("./log/")})
+        SystemPaths::AddHiddenAttribute(folder);
 }
 
 void CVelmoApp::OnAppAbout()
