@@ -3,11 +3,8 @@
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/AnsiText.h"
-#include "login/DownloadFolder.h"
 #include "login/LoginDlg.h"
 #include "login/LoginMessage.h"
-#include "login/PackageSignature.h"
-#include "login/VersionNumber.h"
 #include "net/Net.h"
 #include "net/TransferCancel.h"
 #include "platform/PackageFile.h"
@@ -15,6 +12,9 @@
 #include "protocol/ReplyInfo.h"
 #include "protocol/ServerExchange.h"
 #include "protocol/VersionInfo.h"
+#include "update/DownloadFolder.h"
+#include "update/PackageSignature.h"
+#include "update/VersionNumber.h"
 
 #include <QMetaObject>
 

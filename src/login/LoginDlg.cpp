@@ -4,13 +4,13 @@
 #include "config/IniFile.h"
 #include "libs/AnsiText.h"
 #include "login/DialogUnits.h"
-#include "login/DownloadFolder.h"
 #include "login/InstanceMark.h"
 #include "login/LoginMessage.h"
 #include "login/NetSetupDialog.h"
 #include "net/Net.h"
 #include "protocol/ReplyInfo.h"
 #include "protocol/ServerExchange.h"
+#include "update/DownloadFolder.h"
 
 #include <QApplication>
 #include <QLabel>

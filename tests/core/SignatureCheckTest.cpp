@@ -2,8 +2,8 @@
 // (tests/core/make_signature_fixtures.sh), checked by the system's cryptography: every
 // system gives the same answer for every key it can check, and refuses the kinds of key
 // its cryptography lacks (SIGNATURE_KEYS_REFUSED).
-#include "login/PackageSignature.h"
 #include "platform/SignatureCheck.h"
+#include "update/PackageSignature.h"
 
 #include "TestFolder.h"
 

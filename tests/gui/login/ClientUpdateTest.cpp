@@ -5,9 +5,9 @@
 #include "TestSigner.h"
 
 #include "login/LoginDlg.h"
-#include "login/PackageSignature.h"
 #include "platform/CodePage.h"
 #include "platform/UpdateLock.h"
+#include "update/PackageSignature.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "TestSigner.h"
-#include "login/PackageSignature.h"
+#include "update/PackageSignature.h"
 
 #include <gtest/gtest.h>
 

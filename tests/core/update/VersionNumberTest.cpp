@@ -1,4 +1,4 @@
-#include "login/VersionNumber.h"
+#include "update/VersionNumber.h"
 
 #include <gtest/gtest.h>
 

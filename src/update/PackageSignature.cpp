@@ -1,4 +1,4 @@
-#include "login/PackageSignature.h"
+#include "update/PackageSignature.h"
 
 #include "platform/Digest.h"
 #include "platform/SignatureCheck.h"

@@ -1,4 +1,4 @@
-#include "login/DownloadFolder.h"
+#include "update/DownloadFolder.h"
 
 #include <filesystem>
 #include <system_error>
