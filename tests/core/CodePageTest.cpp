@@ -31,6 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, CodePageRoundTrip,
         RoundTrip{"Number", "\xE6\x95\xB0", "\xCA\xFD"},                                 // 数
         RoundTrip{"Table", "\xE8\xA1\xA8", "\xB1\xED"},                                  // 表 = B1 ED
         RoundTrip{"TrailByteIsBackslash", "\xE4\xB9\x97", "\x81\x5C"},                   // 乗
+        RoundTrip{"TrailByteIsBackslashInCheng", "\xE8\xAA\xA0", "\xD5\x5C"},            // 誠
+        RoundTrip{"TrailByteIsBackslashInYun", "\xE9\x81\x8B", "\xDF\x5C"},              // 運
         RoundTrip{"HyphenEndsInBackslashByte", "\xE2\x80\x90", "\xA9\x5C"},              // ‐ (U+2010)
         RoundTrip{"FullWidthBackslashStaysFullWidth", "\xEF\xBC\xBC", "\xA3\xDC"},       // ＼
         RoundTrip{"Euro", "\xE2\x82\xAC", "\x80"},
