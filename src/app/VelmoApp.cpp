@@ -13,9 +13,9 @@
 #include "platform/CodePage.h"
 #include "platform/SystemPaths.h"
 #include "platform/UpdateLock.h"
-#include "services/callbacks/PageCallbacks.h"
-#include "services/callbacks/PrintService.h"
-#include "services/callbacks/WaitDialog.h"
+#include "services/gui/PageCallbacks.h"
+#include "services/gui/PrintService.h"
+#include "services/gui/WaitDialog.h"
 
 #include <QDir>
 #include <QMessageBox>

@@ -19,8 +19,8 @@
 #include "pages/VelmoView.h"
 #include "protocol/ConfigPairs.h"
 #include "protocol/ReplyInfo.h"
-#include "services/barcode/BarcodePrint.h"
-#include "services/setup/SetupDialog.h"
+#include "services/gui/BarcodePrint.h"
+#include "services/gui/SetupDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -7,7 +7,7 @@
 #include "mainframe/CustomMenu.h"
 #include "mainframe/MainFrame.h"
 #include "pages/PageOperations.h"
-#include "services/import/ImportSheet.h"
+#include "services/gui/ImportSheet.h"
 
 #include <QDir>
 #include <QPointer>

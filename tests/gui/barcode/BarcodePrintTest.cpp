@@ -2,7 +2,7 @@
 // private CUPS that tools/cups/start-cups.sh starts, the destination the print dialog
 // preselects. The print dialog is confirmed by the print confirmation, as in the client.
 // What comes out is read back with zbarimg and measured in printer dots.
-#include "services/barcode/BarcodePrint.h"
+#include "services/gui/BarcodePrint.h"
 
 #include "ClientTestProcess.h"
 #include "ModalUser.h"

@@ -12,8 +12,8 @@
 #include "mainframe/MainFrame.h"
 #include "pages/ChildFrame.h"
 #include "pages/VelmoView.h"
-#include "services/callbacks/WaitDialog.h"
-#include "services/import/ImportSheet.h"
+#include "services/gui/ImportSheet.h"
+#include "services/gui/WaitDialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -15,8 +15,8 @@
 #include "pages/ChildFrame.h"
 #include "pages/VelmoView.h"
 #include "platform/CodePage.h"
-#include "services/callbacks/WaitDialog.h"
-#include "services/setup/SetupDialog.h"
+#include "services/gui/SetupDialog.h"
+#include "services/gui/WaitDialog.h"
 
 #include <QComboBox>
 #include <QDir>

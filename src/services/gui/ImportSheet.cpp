@@ -1,9 +1,9 @@
-#include "services/import/ImportSheet.h"
+#include "services/gui/ImportSheet.h"
 
 #include "pages/CurrentView.h"
-#include "services/callbacks/RunPageScript.h"
-#include "services/callbacks/UiThread.h"
-#include "services/callbacks/WaitDialog.h"
+#include "services/gui/RunPageScript.h"
+#include "services/gui/UiThread.h"
+#include "services/gui/WaitDialog.h"
 #include "services/import/ImportRequest.h"
 #include "services/import/ImportScripts.h"
 #include "services/import/ImportThreads.h"

@@ -1,16 +1,16 @@
-#include "services/callbacks/PrintService.h"
+#include "services/gui/PrintService.h"
 
 #include "pages/CurrentView.h"
 #include "pages/VelmoView.h"
-#include "services/callbacks/RunPageScript.h"
-#include "services/callbacks/UiThread.h"
-#include "services/callbacks/WaitDialog.h"
-#include "services/import/ImportSheet.h"
+#include "services/gui/ImportSheet.h"
+#include "services/gui/RunPageScript.h"
+#include "services/gui/SetupDialog.h"
+#include "services/gui/UiThread.h"
+#include "services/gui/WaitDialog.h"
 #include "services/print/PdfPrinting.h"
 #include "services/print/PrintQueue.h"
 #include "services/print/PrintResult.h"
 #include "services/print/PrintWorker.h"
-#include "services/setup/SetupDialog.h"
 
 #include <memory>
 

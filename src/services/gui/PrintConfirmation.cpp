@@ -1,4 +1,4 @@
-#include "services/callbacks/PrintConfirmation.h"
+#include "services/gui/PrintConfirmation.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
-#include "services/setup/SetupDialog.h"
+#include "services/gui/SetupDialog.h"
 
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/AnsiText.h"
+#include "services/print/PrinterChoice.h"
 #include "services/script/ScriptText.h"
-#include "services/setup/PrinterChoice.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

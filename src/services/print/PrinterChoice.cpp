@@ -1,4 +1,4 @@
-#include "services/setup/PrinterChoice.h"
+#include "services/print/PrinterChoice.h"
 
 #include "platform/CodePage.h"
 

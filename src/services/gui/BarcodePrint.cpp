@@ -1,8 +1,8 @@
-#include "services/barcode/BarcodePrint.h"
+#include "services/gui/BarcodePrint.h"
 
 #include "platform/PrinterResolution.h"
 #include "services/barcode/Code128.h"
-#include "services/callbacks/PrintConfirmation.h"
+#include "services/gui/PrintConfirmation.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

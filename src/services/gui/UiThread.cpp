@@ -1,4 +1,4 @@
-#include "services/callbacks/UiThread.h"
+#include "services/gui/UiThread.h"
 
 namespace UiThread {
 

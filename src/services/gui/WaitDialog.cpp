@@ -1,4 +1,4 @@
-#include "services/callbacks/WaitDialog.h"
+#include "services/gui/WaitDialog.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
-#include "services/callbacks/PageCallbacks.h"
+#include "services/gui/PageCallbacks.h"
 
 #include "libs/ClientHandler.h"
 #include "pages/CurrentView.h"
 #include "pages/VelmoView.h"
-#include "services/callbacks/PrintConfirmation.h"
-#include "services/import/ImportSheet.h"
+#include "services/gui/ImportSheet.h"
+#include "services/gui/PrintConfirmation.h"
 #include "services/print/PrintJob.h"
 #include "services/print/PrintQueue.h"
 #include "services/script/ScriptText.h"

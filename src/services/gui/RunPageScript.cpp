@@ -1,4 +1,4 @@
-#include "services/callbacks/RunPageScript.h"
+#include "services/gui/RunPageScript.h"
 
 #include "pages/VelmoView.h"
 #include "platform/CodePage.h"
