@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+// Editors that save as UTF-8 may put this mark before the first line.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 std::string_view TrimLeft(std::string_view text)
 {
@@ -50,10 +52,11 @@ KeyLine SplitKeyLine(std::string_view line)
     return {Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)), false};
 }
 
+// The mark is no part of the first line, which may be a section header; saving leaves it out.
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
-    std::size_t start = 0;
+    std::size_t start = text.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         const std::size_t next = end == std::string::npos ? text.size() : end + 1;
