@@ -87,30 +87,31 @@ void CConfigData::LoadFromFile()
     config->SetServerUrl(ini.GetValue(kServerUrlInfo, "ServerUrl", "").c_str());
 }
 
-void CConfigData::SaveLogin(const char* userName, const char* sessionId)
+bool CConfigData::SaveLogin(const char* userName, const char* sessionId)
 {
     if (!sessionId || *sessionId == '\0')
-        return;
+        return true;
     CIniFile& ini = CIniFile::GetInstance();
     CConfigData* config = GetInstance();
     std::lock_guard lock(ini.m_lock);
     config->SetUserName(userName);
     ini.SetValue(kRunTimeInfo, "UserName", userName ? userName : "");
     ini.SetValue(kServerUrlInfo, "InterfaceName", config->GetInterfaceName());
-    ini.Save();
+    const bool saved = ini.Save();
     config->SetSessionId(sessionId);
+    return saved;
 }
 
-void CConfigData::SaveServerUrl(const char* serverUrl)
+bool CConfigData::SaveServerUrl(const char* serverUrl)
 {
     CIniFile& ini = CIniFile::GetInstance();
     std::lock_guard lock(ini.m_lock);
     GetInstance()->SetServerUrl(serverUrl);
     ini.SetValue(kServerUrlInfo, "ServerUrl", serverUrl ? serverUrl : "");
-    ini.Save();
+    return ini.Save();
 }
 
-void CConfigData::SavePrinters(const char* labelPrinter, const char* billPrinter, const char* docPrinter)
+bool CConfigData::SavePrinters(const char* labelPrinter, const char* billPrinter, const char* docPrinter)
 {
     CIniFile& ini = CIniFile::GetInstance();
     CConfigData* config = GetInstance();
@@ -121,7 +122,7 @@ void CConfigData::SavePrinters(const char* labelPrinter, const char* billPrinter
     ini.SetValue(kRunTimeInfo, "LabelPrinterName", labelPrinter ? labelPrinter : "");
     ini.SetValue(kRunTimeInfo, "BillPrinterName", billPrinter ? billPrinter : "");
     ini.SetValue(kRunTimeInfo, "DocPrinterName", docPrinter ? docPrinter : "");
-    ini.Save();
+    return ini.Save();
 }
 
 void CConfigData::InitPaths(const char* programPath)

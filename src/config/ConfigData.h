@@ -14,9 +14,11 @@ public:
     // once (the GUI tests).
     static void ResetInstance();
     static void LoadFromFile();
-    static void SaveLogin(const char* userName, const char* sessionId);
-    static void SaveServerUrl(const char* serverUrl);
-    static void SavePrinters(const char* labelPrinter, const char* billPrinter, const char* docPrinter);
+    // The saves keep the values in memory whatever happens to the file; false when the
+    // file could not be written, so that the user can be told.
+    static bool SaveLogin(const char* userName, const char* sessionId);
+    static bool SaveServerUrl(const char* serverUrl);
+    static bool SavePrinters(const char* labelPrinter, const char* billPrinter, const char* docPrinter);
     static void InitPaths(const char* programPath);
     static void ComposeInterfaceUrl();
 

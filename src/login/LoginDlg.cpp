@@ -250,7 +250,8 @@ bool CLoginDlg::LoginRequest(const std::string& account, const std::string& pass
         return false;
     }
     CIniFile::GetInstance().SetFileName(kConfigFile);
-    CConfigData::SaveLogin(account.c_str(), info.sid);
+    if (!CConfigData::SaveLogin(account.c_str(), info.sid))
+        ShowMessage(LoginMessage::ConfigSaveError());
     return true;
 }
 
@@ -261,8 +262,8 @@ void CLoginDlg::OnNetSetup()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const std::string serverUrl = AnsiText::FromQString(dialog.ServerUrl());
-    if (!serverUrl.empty())
-        CConfigData::SaveServerUrl(serverUrl.c_str());
+    if (!serverUrl.empty() && !CConfigData::SaveServerUrl(serverUrl.c_str()))
+        ShowMessage(LoginMessage::ConfigSaveError());
     CConfigData::ComposeInterfaceUrl();
 }
 

@@ -6,10 +6,12 @@
 #include "services/print/PrinterChoice.h"
 #include "services/script/ScriptText.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -98,6 +100,11 @@ void CSetupDialog::OnOK()
     const std::string bill = SelectedName(m_billPrinter);
     const std::string doc = SelectedName(m_docPrinter);
     CIniFile::GetInstance().SetFileName(kConfigFile);
-    CConfigData::SavePrinters(label.c_str(), bill.c_str(), doc.c_str());
+    // The choice holds for this run even when the file cannot keep it.
+    if (!CConfigData::SavePrinters(label.c_str(), bill.c_str(), doc.c_str())) {
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
+                        QString::fromUtf8("配置文件保存失败！"), QMessageBox::Ok, this);
+        box.exec();
+    }
     accept();
 }
