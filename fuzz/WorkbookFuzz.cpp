@@ -1,11 +1,18 @@
 // Feeds arbitrary bytes to the workbook reader as a workbook file, reads every sheet and
-// turns some of its rows into JSON text. Any crash, hang or runaway memory is a fault.
+// turns some of its rows into JSON text, which must be a JSON array of row objects. Any
+// crash, hang or runaway memory is a fault.
+#include "platform/CodePage.h"
 #include "services/workbook/RowsToJson.h"
 #include "services/workbook/Workbook.h"
+
+#include "FuzzFile.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -24,21 +31,37 @@ const CSheet* SheetAt(CWorkbook& workbook, std::size_t index)
     return nullptr;
 }
 
+// The text goes to the server in the code page; it must read as a JSON array of objects,
+// one per row asked for that the sheet has, each with its row number.
+void CheckRows(const CSheet* sheet, std::size_t first, std::size_t end)
+{
+    std::ostringstream json;
+    if (!RowsToJson(json, sheet, first, end))
+        std::abort();
+    const nlohmann::json rows = nlohmann::json::parse(CodePage::AnsiToUtf8(json.str()), nullptr, false);
+    if (!rows.is_array())
+        std::abort();
+    for (const nlohmann::json& row : rows)
+        if (!row.is_object() || !row.contains("rownum") || !row["rownum"].is_string())
+            std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const std::string& path = FuzzFilePath("workbook.xls");
+    WriteFuzzFile(path, data, size);
     CWorkbook workbook;
-    if (!workbook.LoadFromMemory(std::string(reinterpret_cast<const char*>(data), size)))
+    if (!workbook.Load(path))
         return 0;
     for (std::size_t index = 0; index < workbook.SheetCount(); ++index) {
         const CSheet* sheet = SheetAt(workbook, index);
         if (!sheet)
             continue;
         const std::size_t rows = sheet->RowCount();
-        std::ostringstream json;
-        RowsToJson(json, sheet, 0, std::min(rows, kRowsAtEachEnd));
-        RowsToJson(json, sheet, rows > kRowsAtEachEnd ? rows - kRowsAtEachEnd : 0, rows + 2);
+        CheckRows(sheet, 0, std::min(rows, kRowsAtEachEnd));
+        CheckRows(sheet, rows > kRowsAtEachEnd ? rows - kRowsAtEachEnd : 0, rows + 2);
     }
     return 0;
 }

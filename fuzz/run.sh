@@ -1,21 +1,50 @@
-#!/bin/sh
-# Builds the workbook reader's fuzz target with clang (in build-fuzz) and runs it for the
-# given number of seconds from a seed corpus; exits non-zero when it finds a crash, a
-# hang or runaway memory. Usage: fuzz/run.sh SECONDS
-set -eu
-duration=${1:?usage: fuzz/run.sh SECONDS}
+#!/usr/bin/env bash
+# Builds the fuzz targets (tools/sanitize/build.sh: clang, libFuzzer, the address and
+# undefined-behaviour sanitizers, in build-asan/) and runs each from its seeds, either for
+# SECONDS or for RUNS executions. Prints one line per target (executions, seconds, crashes)
+# and exits non-zero when any target finds a crash, a hang or runaway memory; what made it
+# fail is kept as build-asan/fuzz/<target>-crash-... and so on.
+# Usage: fuzz/run.sh SECONDS [TARGET...] | fuzz/run.sh --runs RUNS [TARGET...]
+set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${VELMO_FUZZ_BUILD:-$root/build-fuzz}
+build=${VELMO_ASAN_BUILD:-$root/build-asan}
+limit=(-max_total_time="${1:?usage: fuzz/run.sh SECONDS|--runs RUNS [TARGET...]}")
+if [[ $1 == --runs ]]; then
+  limit=(-runs="${2:?usage: fuzz/run.sh --runs RUNS [TARGET...]}")
+  shift
+fi
+shift
+targets=("$@")
+((${#targets[@]})) || targets=(reply_fuzz config_file_fuzz page_script_fuzz workbook_fuzz)
 
-cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target workbook_fuzz
+"$root/tools/sanitize/build.sh" address,undefined "$build" "${targets[@]}"
+/usr/bin/python3 "$root/fuzz/make_seeds.py" "$build/fuzz/seeds"
 
-# Seeds: the small committed workbooks and those that xlwt writes for the tests.
-corpus=$build/corpus
-mkdir -p "$corpus" "$build/seeds"
-cp "$root"/fuzz/seeds/*.xls "$corpus"/
-/usr/bin/python3 "$root/tests/core/workbook/make_fixtures.py" "$build/seeds" --xlwt-only
-cp "$build"/seeds/*.xls "$corpus"/
+# Workbooks reach past the compound file's sectors and the records' continuations.
+declare -A max_len=([workbook_fuzz]=262144)
+declare -A dict=([workbook_fuzz]=$root/fuzz/workbook.dict [reply_fuzz]=$root/fuzz/reply.dict)
 
-exec "$build/workbook_fuzz" "$corpus" -max_total_time="$duration" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=65536 -dict="$root/fuzz/workbook.dict" -artifact_prefix="$build/" -print_final_stats=1
+failed=0
+summary=()
+for target in "${targets[@]}"; do
+  corpus=$build/fuzz/corpus/$target
+  mkdir -p "$corpus"
+  cp "$build/fuzz/seeds/$target"/* "$corpus"/
+  options=("${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len="${max_len[$target]:-16384}"
+           -artifact_prefix="$build/fuzz/$target-" -print_final_stats=1)
+  [[ -n ${dict[$target]:-} ]] && options+=(-dict="${dict[$target]}")
+  log=$build/fuzz/$target.log
+  started=$(date +%s)
+  status=0
+  "$build/fuzz/$target" "$corpus" "${options[@]}" >"$log" 2>&1 || status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  crashes=0
+  if ((status != 0)); then
+    crashes=1
+    failed=1
+    tail -40 "$log" >&2
+  fi
+  summary+=("$(printf '%-18s %12s executions %6d s  %d crashes' "$target" "${runs:-?}" $(($(date +%s) - started)) $crashes)")
+done
+printf '%s\n' "${summary[@]}"
+exit $failed

@@ -1,0 +1,83 @@
+#!/usr/bin/python3
+"""Writes the seed inputs of the fuzz targets into OUT/<target>/: login and keep-alive
+replies built from the demo back end's documents (in UTF-8 and in GBK), configuration
+files as the client writes them, page texts, and the committed workbooks with those that
+the workbook tests generate. Usage: make_seeds.py OUT"""
+
+import json
+import pathlib
+import shutil
+import subprocess
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tools" / "demo-server"))
+
+from velmo_demo import documents  # noqa: E402
+
+BASE = "http://127.0.0.1:8765"
+
+
+def replies():
+    login = {
+        "result": True, "sid": "S-1", "remark": "登录成功", "messages": [],
+        "config": documents.server_config(BASE, 60),
+        "menus": documents.menu_tree(BASE, service_pages=True),
+    }
+    alive = {"result": True, "sid": "S-1", "remark": "",
+             "messages": [documents.welcome_notice(BASE, "张三")]}
+    update = {"result": True, "sid": "", "remark": "", "bgimg": BASE + "/bgimg/a.jpg",
+              "cbsvers": documents.version_notice(BASE, "1.17.3")}
+    refused = {"result": False, "code": "E_LOGIN", "remark": "账号或密码错误！"}
+    # The first byte picks the reader: the reply, or one of the documents it carries.
+    seeds = [("login", 0, login), ("alive", 0, alive), ("update", 0, update), ("refused", 0, refused),
+             ("menus", 1, login["menus"]), ("messages", 2, alive["messages"]),
+             ("version", 3, update["cbsvers"]), ("settings", 4, login["config"])]
+    for name, reader, document in seeds:
+        text = json.dumps(document, ensure_ascii=False)
+        yield name + ".json", bytes([reader]) + text.encode("utf-8")
+        yield name + "-gbk.json", bytes([reader]) + text.encode("gbk")
+
+
+def config_files():
+    # The first byte picks the key the target changes.
+    written = ("[ServerUrlInfo]\r\nServerUrl=127.0.0.1:8765\r\nInterfaceName=cbs/interface.php\r\n"
+               "[RunTimeInfo]\r\nUserName=张三\r\nLabelPrinterName=LABEL\r\nBillPrinterName\r\n"
+               "DocPrinterName=A4\r\n[ConfigData]\r\nLocalVersion=1.17.10120\r\nBILL")
+    yield "written.cfg", b"\x02" + written.encode("gbk")
+    yield "bom.cfg", b"\x05" + b"\xef\xbb\xbf" + written.encode("utf-8")
+    yield "bare.cfg", b"\x00[ConfigData]\nLocalVersion\n[Print]\nGhostscriptProgram = gs \n[ConfigData\n"
+
+
+def page_texts():
+    yield "tag.txt", "标签-001 'a'\\b\r\n誠運".encode("gbk")
+    yield "broken.txt", b"\x81\\\xd5\\'\xfe"
+
+
+def workbooks(out):
+    for seed in sorted((ROOT / "fuzz" / "seeds" / "workbook").glob("*.xls")):
+        shutil.copy(seed, out)
+    made = out / "generated"
+    made.mkdir(exist_ok=True)
+    subprocess.run(["/usr/bin/python3", str(ROOT / "tests" / "core" / "workbook" / "make_fixtures.py"),
+                    str(made), "--xlwt-only"], check=True)
+    for workbook in made.glob("*.xls"):
+        workbook.replace(out / workbook.name)
+    shutil.rmtree(made)
+
+
+def main():
+    out = pathlib.Path(sys.argv[1])
+    for target, seeds in [("reply_fuzz", replies()), ("config_file_fuzz", config_files()),
+                          ("page_script_fuzz", page_texts())]:
+        folder = out / target
+        folder.mkdir(parents=True, exist_ok=True)
+        for name, data in seeds:
+            (folder / name).write_bytes(data)
+    folder = out / "workbook_fuzz"
+    folder.mkdir(parents=True, exist_ok=True)
+    workbooks(folder)
+
+
+if __name__ == "__main__":
+    main()
