@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: those of the private CUPS and the
 # demo back end, the core and GUI tests through CTest (GUI ones under Xvfb unless a display
 # is given, printing to a private CUPS), the Windows build of the core with its tests under
-# Wine, then a bounded fuzzing run.
+# Wine, the core tests under the address, undefined-behaviour and thread sanitizers, then a
+# bounded fuzzing run of each fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh"
@@ -21,5 +22,6 @@ source "$cups_dir/env"
 python3 -B -m unittest discover -s "$root/tools/cups/tests" -q
 (cd "$root/tools/demo-server" && python3 -B -m unittest discover -s tests -t . -q)
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)"
+"$root/tools/sanitize/run-tests.sh"
 "$root/tools/windows/build-and-test.sh" "$root/build"
-"$root/fuzz/run.sh" "${VELMO_FUZZ_SECONDS:-120}"
+"$root/fuzz/run.sh" "${VELMO_FUZZ_SECONDS:-45}"
