@@ -3,7 +3,6 @@
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/AnsiText.h"
-#include "login/LoginDlg.h"
 #include "login/LoginMessage.h"
 #include "net/Net.h"
 #include "net/TransferCancel.h"
@@ -16,6 +15,7 @@
 #include "update/PackageSignature.h"
 #include "update/VersionNumber.h"
 
+#include <QDialog>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -26,7 +26,7 @@ constexpr char kConfigFile[] = "VelmoConfig.cfg";
 constexpr char kSignatureSuffix[] = ".sig";
 } // namespace
 
-CClientUpdater::CClientUpdater(CLoginDlg* dialog) : m_dialog(dialog) {}
+CClientUpdater::CClientUpdater(UpdateDialog dialog) : m_view(std::move(dialog)) {}
 
 bool CClientUpdater::RequestVersion()
 {
@@ -83,7 +83,7 @@ bool CClientUpdater::DownloadAndRun()
     CNet net;
     net.SetLimits(Transfer::kPackage);
     net.SetCancel(Cancel());
-    const bool downloaded = net.DownloadFile_Post(m_packageUrl.c_str(), target.c_str(), &ReportProgress, m_dialog);
+    const bool downloaded = net.DownloadFile_Post(m_packageUrl.c_str(), target.c_str(), &ReportProgress, this);
     if (!downloaded || !StartVerified(target)) {
         // Nothing unverified stays where it could be started by mistake. Without a file
         // name the target is the folder itself, which stays.
@@ -102,16 +102,17 @@ bool CClientUpdater::StartVerified(const std::string& packagePath) const
         && IsVerified(package, packagePath) && !IsAbandoned() && package.Start();
 }
 
-void CClientUpdater::RunUpdate(CLoginDlg* dialog)
+void CClientUpdater::RunUpdate(UpdateDialog dialog)
 {
     // Held until the thread ends, so that a client started meanwhile refuses to run.
     // Should another updater hold it already, later starts are refused just the same.
     UpdateLock lock(UpdateLock::SharedPath());
     lock.Acquire();
 
-    CClientUpdater updater(dialog);
+    QDialog* shown = dialog.dialog;
+    CClientUpdater updater(std::move(dialog));
     if (updater.CheckNewVersion() && updater.DownloadAndRun())
-        QMetaObject::invokeMethod(dialog, [dialog] { dialog->reject(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(shown, [shown] { shown->reject(); }, Qt::QueuedConnection);
 }
 
 void CClientUpdater::ShowMessage(const std::string& ansiText) const
@@ -120,20 +121,18 @@ void CClientUpdater::ShowMessage(const std::string& ansiText) const
     if (IsAbandoned())
         return;
     const QString text = AnsiText::ToQString(ansiText);
-    if (!m_dialog) {
+    QDialog* dialog = m_view.dialog;
+    if (!dialog) {
         LoginMessage::Show(nullptr, text);
         return;
     }
-    CLoginDlg* dialog = m_dialog;
     QMetaObject::invokeMethod(dialog, [dialog, text] { LoginMessage::Show(dialog, text); }, Qt::QueuedConnection);
 }
 
 bool CClientUpdater::DownloadFailed() const
 {
-    if (m_dialog) {
-        CLoginDlg* dialog = m_dialog;
-        QMetaObject::invokeMethod(dialog, [dialog] { dialog->RestoreFromUpdate(); }, Qt::QueuedConnection);
-    }
+    if (m_view.dialog && m_view.restore)
+        QMetaObject::invokeMethod(m_view.dialog, m_view.restore, Qt::QueuedConnection);
     return false;
 }
 
@@ -164,16 +163,16 @@ bool CClientUpdater::IsVerified(const CPackageFile& package, const std::string& 
     return verified;
 }
 
-bool CClientUpdater::IsAbandoned() const { return m_dialog && m_dialog->m_updateCancel.IsCancelled(); }
+bool CClientUpdater::IsAbandoned() const { return m_view.cancel && m_view.cancel->IsCancelled(); }
 
-CTransferCancel* CClientUpdater::Cancel() const { return m_dialog ? &m_dialog->m_updateCancel : nullptr; }
+CTransferCancel* CClientUpdater::Cancel() const { return m_view.cancel; }
 
 int CClientUpdater::ReportProgress(void* context, double total, double received)
 {
-    auto* dialog = static_cast<CLoginDlg*>(context);
-    if (!dialog || total <= 0)
+    const UpdateDialog& view = static_cast<const CClientUpdater*>(context)->m_view;
+    if (!view.dialog || !view.setProgress || total <= 0)
         return 0;
     const int percent = static_cast<int>(std::min(received, total) * 100 / total);
-    QMetaObject::invokeMethod(dialog, [dialog, percent] { dialog->SetUpdateProgress(percent); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(view.dialog, [set = view.setProgress, percent] { set(percent); }, Qt::QueuedConnection);
     return 0;
 }

@@ -1,10 +1,22 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
-class CLoginDlg;
 class CPackageFile;
 class CTransferCancel;
+class QDialog;
+
+// The dialog that shows an update's progress, as the update thread reaches it: the
+// updater queues each call to the dialog's thread, and none once the dialog is gone.
+struct UpdateDialog {
+    QDialog* dialog = nullptr;
+    // Cancelled when the dialog closes: the update's requests end at once.
+    CTransferCancel* cancel = nullptr;
+    std::function<void(int percent)> setProgress;
+    // Back to the login after a download that failed.
+    std::function<void()> restore;
+};
 
 // Asks the server for the current client version and, once the user agreed, downloads,
 // verifies and starts the update package. The login dialog owns one without a dialog for
@@ -12,7 +24,8 @@ class CTransferCancel;
 // for the dialog that shows the progress, and reaches that dialog only through queued calls.
 class CClientUpdater {
 public:
-    explicit CClientUpdater(CLoginDlg* dialog = nullptr);
+    CClientUpdater() = default;
+    explicit CClientUpdater(UpdateDialog dialog);
 
     // "global.version": fills the server version, package address and background address.
     bool RequestVersion();
@@ -23,7 +36,7 @@ public:
     bool DownloadAndRun();
     // The update thread: holds the update lock while it checks again, downloads and runs
     // the package, and then ends the dialog.
-    static void RunUpdate(CLoginDlg* dialog);
+    static void RunUpdate(UpdateDialog dialog);
 
     const std::string& BackgroundUrl() const { return m_backgroundUrl; }
 
@@ -35,10 +48,10 @@ private:
     bool IsAbandoned() const;
     // Ends the requests when the dialog is closed; none without a dialog.
     CTransferCancel* Cancel() const;
-    static int ReportProgress(void* dialog, double total, double received);
+    static int ReportProgress(void* updater, double total, double received);
 
     std::string m_serverVersion;
     std::string m_packageUrl;
     std::string m_backgroundUrl;
-    CLoginDlg* m_dialog;
+    UpdateDialog m_view;
 };

@@ -286,7 +286,10 @@ void CLoginDlg::StartUpdate()
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
 
-    m_updateThread = std::thread(&CClientUpdater::RunUpdate, this);
+    // The update thread reaches the dialog only through calls queued to it.
+    UpdateDialog view{this, &m_updateCancel, [this](int percent) { SetUpdateProgress(percent); },
+                      [this] { RestoreFromUpdate(); }};
+    m_updateThread = std::thread(&CClientUpdater::RunUpdate, std::move(view));
 }
 
 void CLoginDlg::SetUpdateProgress(int percent) { m_progress->setValue(percent); }

@@ -39,9 +39,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // The update thread reaches the dialog only through queued calls to these.
-    friend class CClientUpdater;
-
     void CreateControls();
     void OnInitDialog();
     void LoadBackground(const std::string& address);

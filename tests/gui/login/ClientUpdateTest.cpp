@@ -249,7 +249,8 @@ private slots:
         QTRY_VERIFY(progress->isHidden());
         QTRY_VERIFY(!LockHeld());
 
-        QCOMPARE(dialog.size(), QSize(483, 269));
+        // The window system confirms the new size after a while.
+        QTRY_COMPARE(dialog.size(), QSize(483, 269));
         auto* status = Child<QLabel>(dialog, "status");
         QVERIFY(status->isVisible());
         QCOMPARE(status->text(), QString());
