@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DemoServer.h"
+#include "ModalUser.h"
 #include "PageTabs.h"
 #include "TcpRelay.h"
 #include "app/VelmoApp.h"
@@ -87,3 +88,13 @@ private:
     std::unique_ptr<DemoServer> m_server;
     std::unique_ptr<TcpRelay> m_relay;
 };
+
+// Starts the client as the user does, logging in at the login dialog with the demo account:
+// the main window, or null when the client did not get that far.
+inline CMainFrame* LoggedInMainFrame(CVelmoApp& app, ModalUser& user)
+{
+    user.LogIn();
+    if (!app.InitInstance() || !user.Done())
+        return nullptr;
+    return app.MainFrame();
+}

@@ -76,14 +76,6 @@ protected:
                                : net.DownloadFile_Get(url.c_str(), m_target.c_str(), nullptr, nullptr);
     }
 
-    std::vector<std::string> FolderEntries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-
     static inline std::unique_ptr<HttpTestServer> s_server;
     TestFolder m_folder;
     std::string m_target = m_folder.File("document.pdf");
@@ -106,7 +98,7 @@ TEST_P(NetFullDisk, DownloadFailsAndLeavesNoHalfFile)
             EXPECT_EQ(Download(path), c.fits);
         }
         const bool fileThere = oldFileThere || c.fits;
-        EXPECT_EQ(FolderEntries(), fileThere ? std::vector<std::string>{"document.pdf"} : std::vector<std::string>{});
+        EXPECT_EQ(m_folder.Names(), fileThere ? std::vector<std::string>{"document.pdf"} : std::vector<std::string>{});
         if (c.fits)
             EXPECT_EQ(std::filesystem::file_size(m_target), c.bodySize);
         else if (oldFileThere)

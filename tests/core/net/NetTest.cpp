@@ -80,14 +80,6 @@ protected:
         return where.front() == '/' ? Url(where) : where;
     }
 
-    std::vector<std::string> FolderEntries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-
     static inline std::unique_ptr<HttpTestServer> s_server;
     TestFolder m_folder;
     std::string m_target = m_folder.File("document.pdf");
@@ -185,7 +177,7 @@ TEST_P(NetFailure, DownloadLeavesNoFileAndKeepsAnOldOne)
             EXPECT_FALSE(done);
             EXPECT_LT(Clock::now() - start, GetParam().bound);
             const std::vector<std::string> expected = oldFileThere ? std::vector<std::string>{"document.pdf"} : std::vector<std::string>{};
-            EXPECT_EQ(FolderEntries(), expected);
+            EXPECT_EQ(m_folder.Names(), expected);
             if (oldFileThere)
                 EXPECT_EQ(TestFolder::Read(m_target), "the document printed before");
             std::filesystem::remove(m_target);
@@ -242,7 +234,7 @@ TEST_P(NetLimit, DownloadPastItsLimitLeavesTheOldFile)
     CNet net;
     net.SetLimits(kLimits);
     EXPECT_EQ(net.DownloadFile_Post(Url(GetParam().path).c_str(), m_target.c_str(), nullptr, nullptr), GetParam().kept);
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"document.pdf"});
+    EXPECT_EQ(m_folder.Names(), std::vector<std::string>{"document.pdf"});
     if (!GetParam().kept)
         EXPECT_EQ(TestFolder::Read(m_target), "the document printed before");
 }
@@ -297,7 +289,7 @@ TEST_F(NetTest, CancelEndsTransfers)
         transfer.join();
         EXPECT_LT(Clock::now() - cancelled, std::chrono::seconds(5));
         EXPECT_FALSE(done);
-        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"document.pdf"});
+        EXPECT_EQ(m_folder.Names(), std::vector<std::string>{"document.pdf"});
         EXPECT_EQ(TestFolder::Read(m_target), "the document printed before");
 
         CNet again;
@@ -319,7 +311,7 @@ TEST_F(NetTest, DownloadReportsProgressUpToTheTotal)
     ASSERT_TRUE(net.DownloadFile_Get(Url("/large?size=" + std::to_string(kSize)).c_str(), m_target.c_str(),
                                      Progress::Record, &progress));
     EXPECT_TRUE(TestFolder::Read(m_target) == Pattern(kSize)) << "the stored body differs";
-    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"document.pdf"});
+    EXPECT_EQ(m_folder.Names(), std::vector<std::string>{"document.pdf"});
 
     ASSERT_GE(progress.calls.size(), 2u);
     double previous = 0;

@@ -5,8 +5,7 @@
 #include "services/print/PrintQueue.h"
 #include "services/print/PrintWorker.h"
 
-#include "DemoServer.h"
-#include "TestFolder.h"
+#include "PdfPrintingFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -56,46 +55,13 @@ std::string Document(const DemoServer& server, int width, int height, const std:
     return server.Url("/pdf/doc.pdf?w=" + std::to_string(width) + "&h=" + std::to_string(height) + "&text=" + text);
 }
 
-class PdfPrintingTest : public ::testing::Test {
+class PdfPrintingTest : public PdfPrintingFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The temporary PDF folder of this process alone, so that its emptiness means ours.
-        s_temp = fs::temp_directory_path() / ("velmo-print-" + std::to_string(getpid()));
-        fs::create_directories(s_temp);
-        setenv("TMPDIR", s_temp.c_str(), 1);
-        CConfigData::InitPaths("velmo");
-        try {
-            s_server = std::make_unique<DemoServer>();
-        } catch (const std::exception& error) {
-            s_serverError = error.what();
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        s_server.reset();
-        fs::remove_all(s_temp);
-    }
-
     void SetUp() override
     {
         ASSERT_FALSE(Environment("CUPS_SERVER").empty() || Environment("VELMO_CUPS_PDF_DIR").empty())
             << "no private CUPS: run tools/cups/start-cups.sh DIR and source DIR/env";
-        ASSERT_TRUE(s_server) << s_serverError;
-        m_pdfFolder = CConfigData::GetInstance()->GetTempPathA();
-        ASSERT_EQ(m_pdfFolder, (s_temp / "pdfdownload").string() + "/");
-        CIniFile::GetInstance().SetFileName(m_folder.File("VelmoConfig.cfg"));
-    }
-
-    void TearDown() override
-    {
-        std::vector<std::string> left;
-        for (const fs::directory_entry& entry : fs::directory_iterator(m_pdfFolder))
-            left.push_back(entry.path().filename().string());
-        EXPECT_TRUE(left.empty()) << "left in the temporary PDF folder: " << left.front();
-        for (const std::string& name : left)
-            fs::remove_all(m_pdfFolder + name); // not to blame the next test
+        PdfPrintingFixture::SetUp();
     }
 
     // Printers by kind and the Ghostscript program ("" for the usual one).
@@ -155,11 +121,6 @@ protected:
         return {std::stod(size[1]), std::stod(size[2])};
     }
 
-    static inline fs::path s_temp;
-    static inline std::unique_ptr<DemoServer> s_server;
-    static inline std::string s_serverError;
-    TestFolder m_folder;
-    std::string m_pdfFolder;
 };
 
 struct AskCount {

@@ -6,8 +6,7 @@
 #include "platform/CodePage.h"
 #include "services/print/PrintResult.h"
 
-#include "DemoServer.h"
-#include "TestFolder.h"
+#include "PdfPrintingFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,57 +22,16 @@
 
 #include <unistd.h>
 
-// Printing as the print worker does it, with the demo back end serving the documents, while
-// some part of the machine is missing. Each test changes a variable of the environment and
-// puts it back through ScopedVariable.
-class PrintFaultTest : public ::testing::Test {
+// Printing while some part of the machine is missing. Each test changes a variable of the
+// environment and puts it back through ScopedVariable.
+class PrintFaultTest : public PdfPrintingFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The temporary PDF folder of this process alone, so that its emptiness means ours.
-        s_temp = SharedTemp() / ("velmo-print-fault-" + std::to_string(getpid()));
-        std::filesystem::create_directories(s_temp);
-        setenv("TMPDIR", s_temp.c_str(), 1);
-        CConfigData::InitPaths("velmo");
-        try {
-            s_server = std::make_unique<DemoServer>();
-        } catch (const std::exception& error) {
-            s_serverError = error.what();
-        }
-    }
-
-    static void TearDownTestSuite()
-    {
-        s_server.reset();
-        std::filesystem::remove_all(s_temp);
-        setenv("TMPDIR", SharedTemp().c_str(), 1);
-    }
-
-    // The temporary folder this process was started with.
-    static const std::filesystem::path& SharedTemp()
-    {
-        static const std::filesystem::path folder = std::filesystem::temp_directory_path();
-        return folder;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_server) << s_serverError;
-        m_pdfFolder = CConfigData::GetInstance()->GetTempPathA();
-        CIniFile::GetInstance().SetFileName(m_folder.File("VelmoConfig.cfg"));
+        PdfPrintingFixture::SetUp();
         TestFolder::Write(m_folder.File("VelmoConfig.cfg"),
                           "[RunTimeInfo]\r\nLabelPrinterName=LABEL\r\nBillPrinterName=BILL\r\nDocPrinterName=A4\r\n");
         CConfigData::LoadFromFile();
-    }
-
-    void TearDown() override
-    {
-        std::vector<std::string> left;
-        for (const auto& entry : std::filesystem::directory_iterator(m_pdfFolder))
-            left.push_back(entry.path().filename().string());
-        EXPECT_TRUE(left.empty()) << "left in the temporary PDF folder: " << left.front();
-        for (const std::string& name : left)
-            std::filesystem::remove_all(m_pdfFolder + name);
     }
 
     // Sets a variable of this process's environment, or removes it for nothing, and puts
@@ -141,9 +99,4 @@ protected:
         return {};
     }
 
-    static inline std::filesystem::path s_temp;
-    static inline std::unique_ptr<DemoServer> s_server;
-    static inline std::string s_serverError;
-    TestFolder m_folder;
-    std::string m_pdfFolder;
 };

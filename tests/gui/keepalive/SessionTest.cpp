@@ -32,10 +32,7 @@ private:
     void StartLoggedIn(const std::vector<std::string>& serverArguments)
     {
         m_world = std::make_unique<ClientWorld>(serverArguments);
-        m_user->LogIn();
-        QVERIFY(m_app.InitInstance());
-        QVERIFY(m_user->Done());
-        m_frame = m_app.MainFrame();
+        m_frame = LoggedInMainFrame(m_app, *m_user);
         QVERIFY(m_frame);
         QTRY_VERIFY(m_frame->isVisible());
         m_timer = m_frame->findChild<QTimer*>("keepAliveTimer");

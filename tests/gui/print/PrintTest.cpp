@@ -138,10 +138,7 @@ private slots:
         QVERIFY(m_world->Server().Control(
             {{"service_pages", true},
              {"service_host", "localhost:" + std::to_string(QUrl(QString::fromStdString(m_world->Url("/"))).port())}}));
-        m_user.LogIn();
-        QVERIFY(m_app.InitInstance());
-        QVERIFY(m_user.Done());
-        m_frame = m_app.MainFrame();
+        m_frame = LoggedInMainFrame(m_app, m_user);
         QVERIFY(m_frame);
         QTRY_VERIFY(m_frame->isVisible());
     }

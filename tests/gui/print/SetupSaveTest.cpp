@@ -46,10 +46,7 @@ private slots:
     void initTestCase()
     {
         m_world = std::make_unique<ClientWorld>(std::vector<std::string>{"--no-welcome"});
-        m_user.LogIn();
-        QVERIFY(m_app.InitInstance());
-        QVERIFY(m_user.Done());
-        m_frame = m_app.MainFrame();
+        m_frame = LoggedInMainFrame(m_app, m_user);
         QVERIFY(m_frame);
         QTRY_VERIFY(m_frame->isVisible());
     }

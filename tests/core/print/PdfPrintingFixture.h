@@ -1,0 +1,75 @@
+#pragma once
+
+#include "config/ConfigData.h"
+#include "config/IniFile.h"
+
+#include "DemoServer.h"
+#include "TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+// Printing as the print worker does it, with the demo back end serving the documents and
+// the configuration file in the test's own folder. The temporary PDF folder belongs to this
+// process alone, so that its emptiness after each test means that printing left nothing.
+class PdfPrintingFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_temp = SharedTemp() / ("velmo-print-" + std::to_string(getpid()));
+        std::filesystem::create_directories(s_temp);
+        setenv("TMPDIR", s_temp.c_str(), 1);
+        CConfigData::InitPaths("velmo");
+        try {
+            s_server = std::make_unique<DemoServer>();
+        } catch (const std::exception& error) {
+            s_serverError = error.what();
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        s_server.reset();
+        std::filesystem::remove_all(s_temp);
+        setenv("TMPDIR", SharedTemp().c_str(), 1);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_server) << s_serverError;
+        m_pdfFolder = CConfigData::GetInstance()->GetTempPathA();
+        ASSERT_EQ(m_pdfFolder, (s_temp / "pdfdownload").string() + "/");
+        CIniFile::GetInstance().SetFileName(m_folder.File("VelmoConfig.cfg"));
+    }
+
+    void TearDown() override
+    {
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(m_pdfFolder))
+            left.push_back(entry.path().filename().string());
+        EXPECT_TRUE(left.empty()) << "left in the temporary PDF folder: " << left.front();
+        for (const std::string& name : left)
+            std::filesystem::remove_all(m_pdfFolder + name); // not to blame the next test
+    }
+
+    // The temporary folder this process was started with.
+    static const std::filesystem::path& SharedTemp()
+    {
+        static const std::filesystem::path folder = std::filesystem::temp_directory_path();
+        return folder;
+    }
+
+    static inline std::filesystem::path s_temp;
+    static inline std::unique_ptr<DemoServer> s_server;
+    static inline std::string s_serverError;
+    TestFolder m_folder;
+    std::string m_pdfFolder;
+};
