@@ -1,8 +1,7 @@
 #include "pages/ChildFrame.h"
 
 #include "libs/ClientHandler.h"
-#include "pages/PageOperations.h"
-#include "pages/PageTemplate.h"
+#include "pages/PageState.h"
 #include "pages/VelmoDoc.h"
 #include "pages/VelmoView.h"
 
@@ -16,7 +15,8 @@ CChildFrame::CChildFrame(CVelmoDoc* document, CVelmoView* view) : m_document(doc
     setWindowFlags(windowFlags() & ~Qt::WindowSystemMenuHint);
     setAttribute(Qt::WA_DeleteOnClose);
     document->setParent(this);
-    document->SetFrame(this);
+    document->SetView(view);
+    connect(document, &CVelmoDoc::Closed, this, &CChildFrame::DestroyFrame);
     setWidget(view);
     setWindowTitle(document->GetTitle());
     connect(view, &CVelmoView::TitleChanged, document, &CVelmoDoc::SetTitle);
@@ -65,28 +65,9 @@ void CChildFrame::OnRefresh()
         m_view->Handler()->ReLoad();
 }
 
-void CChildFrame::OnCloseOtherPages()
-{
-    CPageTemplate* pageTemplate = CPageTemplate::Instance();
-    if (!pageTemplate)
-        return;
-    for (CVelmoDoc* document : pageTemplate->Documents()) {
-        if (document != m_document)
-            document->OnCloseDocument();
-    }
-}
+void CChildFrame::OnCloseOtherPages() { emit CloseOtherPagesRequested(m_document); }
 
-void CChildFrame::OnCloseAllPages()
-{
-    CPageTemplate* pageTemplate = CPageTemplate::Instance();
-    if (!pageTemplate)
-        return;
-    g_bClosingAllPages = true;
-    pageTemplate->CloseAllDocuments();
-    g_bClosingAllPages = false;
-    if (MainWindow())
-        CVelmoView::LoadMainPage(OpenNewPage());
-}
+void CChildFrame::OnCloseAllPages() { emit CloseAllPagesRequested(); }
 
 void CChildFrame::OnGoBack()
 {

@@ -38,6 +38,9 @@ public:
 signals:
     // The page asks for address (code page 936) to be opened in a new tab.
     void OpenUrlRequested(const std::string& address);
+    // The tab commands that reach every page, carried out by whoever keeps the pages.
+    void CloseOtherPagesRequested(CVelmoDoc* kept);
+    void CloseAllPagesRequested();
 
 protected:
     // Every close of the tab (its close button, a close request of the page) asks the

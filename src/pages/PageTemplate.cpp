@@ -1,6 +1,7 @@
 #include "pages/PageTemplate.h"
 
 #include "pages/ChildFrame.h"
+#include "pages/PageState.h"
 #include "pages/VelmoDoc.h"
 #include "pages/VelmoView.h"
 
@@ -29,6 +30,9 @@ CVelmoDoc* CPageTemplate::OpenDocumentFile()
     auto* document = new CVelmoDoc;
     auto* view = new CVelmoView(document);
     auto* frame = new CChildFrame(document, view);
+    connect(document, &CVelmoDoc::ReplaceRequested, this, [this, document] { ReplaceDocument(document); });
+    connect(frame, &CChildFrame::CloseOtherPagesRequested, this, &CPageTemplate::CloseOtherDocuments);
+    connect(frame, &CChildFrame::CloseAllPagesRequested, this, &CPageTemplate::CloseAllPages);
     m_area->addSubWindow(frame);
     document->OnNewDocument();
     emit PageOpened(frame);
@@ -58,4 +62,32 @@ void CPageTemplate::CloseAllDocuments()
 {
     for (CVelmoDoc* document : Documents())
         document->OnCloseDocument();
+}
+
+void CPageTemplate::CloseOtherDocuments(CVelmoDoc* kept)
+{
+    for (CVelmoDoc* document : Documents()) {
+        if (document != kept)
+            document->OnCloseDocument();
+    }
+}
+
+void CPageTemplate::CloseAllPages()
+{
+    g_bClosingAllPages = true;
+    CloseAllDocuments();
+    g_bClosingAllPages = false;
+    if (MainWindow()) {
+        OpenDocumentFile();
+        CVelmoView::LoadMainPage(ActiveView());
+    }
+}
+
+void CPageTemplate::ReplaceDocument(CVelmoDoc* document)
+{
+    document->m_bForceClose = true;
+    document->OnCloseDocument();
+    OpenDocumentFile();
+    if (CVelmoView* fresh = ActiveView())
+        CVelmoView::LoadMainPage(fresh);
 }

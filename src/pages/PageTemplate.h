@@ -35,11 +35,19 @@ public:
     QList<CVelmoDoc*> Documents() const;
     // Closes every document through its own close.
     void CloseAllDocuments();
+    // The tab commands: every document but kept closes through its own close; or every
+    // document closes, and a fresh main page opens while there is a main window.
+    void CloseOtherDocuments(CVelmoDoc* kept);
+    void CloseAllPages();
 
 signals:
     // A new page's tab, before its view is initialised.
     void PageOpened(CChildFrame* frame);
 
 private:
+    // Closes the last page, which the closing rule otherwise keeps, and opens a fresh main
+    // page in its place. Asked for while the main window is hidden.
+    void ReplaceDocument(CVelmoDoc* document);
+
     QPointer<QMdiArea> m_area;
 };

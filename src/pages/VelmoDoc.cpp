@@ -1,7 +1,7 @@
 #include "pages/VelmoDoc.h"
 
-#include "pages/ChildFrame.h"
-#include "pages/PageOperations.h"
+#include "pages/PageState.h"
+#include "pages/VelmoView.h"
 
 CVelmoDoc::~CVelmoDoc() { Uncount(); }
 
@@ -20,13 +20,12 @@ void CVelmoDoc::OnCloseDocument()
     if (!m_bForceClose && g_nOpenPages == 1 && !g_bClosingAllPages) {
         if (mainWindow->isVisible())
             return;
-        if (CVelmoView* view = GetFirstView())
-            ReplaceLastPage(view, mainWindow);
+        if (GetFirstView())
+            emit ReplaceRequested();
         return;
     }
     Uncount();
-    if (m_frame)
-        m_frame->DestroyFrame();
+    emit Closed();
 }
 
 void CVelmoDoc::Uncount()
@@ -44,6 +43,6 @@ void CVelmoDoc::SetTitle(const QString& title)
     emit TitleChanged(title);
 }
 
-void CVelmoDoc::SetFrame(CChildFrame* frame) { m_frame = frame; }
+void CVelmoDoc::SetView(CVelmoView* view) { m_view = view; }
 
-CVelmoView* CVelmoDoc::GetFirstView() const { return m_frame ? m_frame->GetActiveView() : nullptr; }
+CVelmoView* CVelmoDoc::GetFirstView() const { return m_view; }

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QString>
 
-class CChildFrame;
 class CVelmoView;
 
 // The document behind one page tab. It holds no page data; it carries the tab's title and
@@ -25,7 +24,7 @@ public:
     void SetTitle(const QString& title);
     QString GetTitle() const { return m_title; }
 
-    void SetFrame(CChildFrame* frame);
+    void SetView(CVelmoView* view);
     CVelmoView* GetFirstView() const;
 
     // When true, closing skips the last-page rule.
@@ -33,11 +32,16 @@ public:
 
 signals:
     void TitleChanged(const QString& title);
+    // Closed: its tab and view go.
+    void Closed();
+    // The last page, closed while the main window is hidden, asks to be replaced by a
+    // fresh main page.
+    void ReplaceRequested();
 
 private:
     void Uncount();
 
-    QPointer<CChildFrame> m_frame;
+    QPointer<CVelmoView> m_view;
     QString m_title;
     bool m_counted = false;
 };

@@ -6,7 +6,7 @@
 #include "libs/ClientHandler.h"
 #include "libs/PageMessageEvent.h"
 #include "pages/CurrentView.h"
-#include "pages/PageOperations.h"
+#include "pages/PageState.h"
 
 #include <QCoreApplication>
 #include <QResizeEvent>

@@ -6,7 +6,7 @@
 #include "libs/CallerOrigins.h"
 #include "mainframe/CustomMenu.h"
 #include "mainframe/MainFrame.h"
-#include "pages/PageOperations.h"
+#include "pages/PageState.h"
 #include "services/gui/ImportSheet.h"
 
 #include <QDir>

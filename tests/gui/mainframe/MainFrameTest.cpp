@@ -11,7 +11,7 @@
 #include "mainframe/MainFrame.h"
 #include "pages/ChildFrame.h"
 #include "pages/CurrentView.h"
-#include "pages/PageOperations.h"
+#include "pages/PageState.h"
 #include "pages/PageTemplate.h"
 #include "pages/VelmoDoc.h"
 #include "pages/VelmoView.h"
