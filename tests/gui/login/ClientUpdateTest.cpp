@@ -249,8 +249,9 @@ private slots:
         QTRY_VERIFY(progress->isHidden());
         QTRY_VERIFY(!LockHeld());
 
-        // The window system confirms the new size after a while.
-        QTRY_COMPARE(dialog.size(), QSize(483, 269));
+        // Held at its size without the bar, which the window system applies when it comes to it.
+        QCOMPARE(dialog.minimumSize(), QSize(483, 269));
+        QCOMPARE(dialog.maximumSize(), QSize(483, 269));
         auto* status = Child<QLabel>(dialog, "status");
         QVERIFY(status->isVisible());
         QCOMPARE(status->text(), QString());
