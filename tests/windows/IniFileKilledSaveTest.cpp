@@ -11,23 +11,7 @@
 
 namespace {
 
-class WindowsIniFileSave : public IniFileTest {
-protected:
-    static std::string FileWith(char filler) { return "[Bulk]\r\nData=" + std::string(kValueSize, filler) + "\r\n"; }
-
-    bool SomeFileIsPartlyWritten(std::uintmax_t wholeSize) const
-    {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path(), error)) {
-            const std::uintmax_t size = entry.file_size(error);
-            if (!error && size < wholeSize)
-                return true;
-        }
-        return false;
-    }
-
-    static constexpr std::size_t kValueSize = 4 * 1024 * 1024;
-};
+class WindowsIniFileSave : public IniFileBulkSave {};
 
 TEST_F(WindowsIniFileSave, KilledWriterLeavesOldOrNewFileWhole)
 {

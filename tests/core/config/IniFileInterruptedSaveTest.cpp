@@ -13,26 +13,7 @@
 namespace {
 
 // A save that dies part way, by a kill or by a full disk, must leave the old file whole.
-class IniFileInterruptedSave : public IniFileTest {
-protected:
-    static std::string FileWith(char filler)
-    {
-        return "[Bulk]\r\nData=" + std::string(kValueSize, filler) + "\r\n";
-    }
-
-    bool SomeFileIsPartlyWritten(std::uintmax_t wholeSize) const
-    {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path(), error)) {
-            const std::uintmax_t size = entry.file_size(error);
-            if (!error && size < wholeSize)
-                return true;
-        }
-        return false;
-    }
-
-    static constexpr std::size_t kValueSize = 4 * 1024 * 1024;
-};
+class IniFileInterruptedSave : public IniFileBulkSave {};
 
 TEST_F(IniFileInterruptedSave, KilledWriterLeavesOldOrNewFileWhole)
 {
