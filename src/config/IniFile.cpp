@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
-// Editors that save as UTF-8 may put this mark before the first line.
+// Editors that save as UTF-8 may put this mark before the first line, some of them once
+// more on each save.
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 std::string_view TrimLeft(std::string_view text)
@@ -56,7 +57,9 @@ KeyLine SplitKeyLine(std::string_view line)
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
-    std::size_t start = text.starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+    std::size_t start = 0;
+    while (std::string_view(text).substr(start).starts_with(kUtf8Mark))
+        start += kUtf8Mark.size();
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         const std::size_t next = end == std::string::npos ? text.size() : end + 1;

@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Files, IniFileByteOrderMark,
     ::testing::Values(
         BomCase{"HeaderOnFirstLine", kBom + "[RunTimeInfo]\r\nUserName=alice\r\n", "RunTimeInfo", "UserName", "alice"},
         BomCase{"BlanksBeforeHeader", kBom + "  [RunTimeInfo]\nUserName=alice\n", "RunTimeInfo", "UserName", "alice"},
+        BomCase{"RepeatedMarks", kBom + kBom + "[RunTimeInfo]\r\nUserName=alice\r\n", "RunTimeInfo", "UserName",
+                "alice"},
         BomCase{"LaterSection", kBom + "[RunTimeInfo]\r\nUserName=alice\r\n[ServerUrlInfo]\r\nServerUrl=host:81\r\n",
                 "ServerUrlInfo", "ServerUrl", "host:81"},
         BomCase{"KeyLineFirstBelongsToNoSection", kBom + "UserName=alice\r\n[RunTimeInfo]\r\nX=1\r\n", "RunTimeInfo",
