@@ -77,16 +77,19 @@ void CPageTemplate::CloseAllPages()
     g_bClosingAllPages = true;
     CloseAllDocuments();
     g_bClosingAllPages = false;
-    if (MainWindow()) {
-        OpenDocumentFile();
-        CVelmoView::LoadMainPage(ActiveView());
-    }
+    if (MainWindow())
+        OpenMainPage();
 }
 
 void CPageTemplate::ReplaceDocument(CVelmoDoc* document)
 {
     document->m_bForceClose = true;
     document->OnCloseDocument();
+    OpenMainPage();
+}
+
+void CPageTemplate::OpenMainPage()
+{
     OpenDocumentFile();
     if (CVelmoView* fresh = ActiveView())
         CVelmoView::LoadMainPage(fresh);

@@ -48,6 +48,8 @@ private:
     // Closes the last page, which the closing rule otherwise keeps, and opens a fresh main
     // page in its place. Asked for while the main window is hidden.
     void ReplaceDocument(CVelmoDoc* document);
+    // A new tab that loads the main page.
+    void OpenMainPage();
 
     QPointer<QMdiArea> m_area;
 };
