@@ -28,10 +28,12 @@ public:
     std::string File(const std::string& name) const { return (m_path / name).string(); }
 
     // The names of what the folder holds, sorted: a half-written file shows up here.
-    std::vector<std::string> Names() const
+    std::vector<std::string> Names() const { return NamesIn(m_path); }
+
+    static std::vector<std::string> NamesIn(const std::filesystem::path& folder)
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_path))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;

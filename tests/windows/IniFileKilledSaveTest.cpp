@@ -48,10 +48,7 @@ TEST_F(WindowsIniFileSave, SavedFileIsHiddenAndNothingElse)
 
     ASSERT_TRUE(m_ini.Save()); // a hidden file is replaced as well
     EXPECT_EQ(AttributesOf(m_file), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
-        ++files;
-    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(m_folder.Names(), std::vector<std::string>{"VelmoConfig.cfg"});
 }
 
 } // namespace

@@ -66,10 +66,7 @@ TEST_F(IniFileInterruptedSave, FailedWriteKeepsOldFileAndLeavesNoLeftovers)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "Save reported success";
     EXPECT_EQ(TestFolder::Read(m_file), before);
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
-        ++files;
-    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(m_folder.Names(), std::vector<std::string>{"VelmoConfig.cfg"});
 }
 
 } // namespace

@@ -2,17 +2,21 @@
 
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
+#include "platform/ChildProcess.h"
 
 #include "DemoServer.h"
 #include "TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -52,12 +56,42 @@ protected:
 
     void TearDown() override
     {
-        std::vector<std::string> left;
-        for (const auto& entry : std::filesystem::directory_iterator(m_pdfFolder))
-            left.push_back(entry.path().filename().string());
+        const std::vector<std::string> left = TestFolder::NamesIn(m_pdfFolder);
         EXPECT_TRUE(left.empty()) << "left in the temporary PDF folder: " << left.front();
         for (const std::string& name : left)
             std::filesystem::remove_all(m_pdfFolder + name); // not to blame the next test
+    }
+
+    // Text that only this test prints.
+    static std::string UniqueText(const std::string& what)
+    {
+        static int counter = 0;
+        return "VELMO" + what + std::to_string(getpid()) + "N" + std::to_string(++counter);
+    }
+
+    // What pdftotext reads in a printed file, through a scratch file.
+    std::string PdfText(const std::string& pdf) const
+    {
+        const std::string scratch = m_folder.File("text");
+        return ChildProcess::Run("pdftotext", {"-q", pdf, scratch}, std::chrono::seconds(60)).Succeeded()
+            ? TestFolder::Read(scratch)
+            : "";
+    }
+
+    // Waits for the file that printer has written under pdfRoot (a private CUPS's
+    // VELMO_CUPS_PDF_DIR) with text on it; empty when none comes.
+    std::string WaitForPrinted(const std::string& pdfRoot, const std::string& printer, const std::string& text) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(pdfRoot) / printer, error)) {
+                if (entry.path().extension() == ".pdf" && PdfText(entry.path().string()).find(text) != std::string::npos)
+                    return entry.path().string();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
     }
 
     // The temporary folder this process was started with.

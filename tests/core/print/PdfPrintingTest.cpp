@@ -36,12 +36,7 @@ std::string Environment(const char* name)
     return value ? value : "";
 }
 
-// What pdftotext and pdfinfo read in a printed file, through a scratch file.
-std::string PdfText(const std::string& pdf, const std::string& scratch)
-{
-    return ChildProcess::Run("pdftotext", {"-q", pdf, scratch}, 60s).Succeeded() ? TestFolder::Read(scratch) : "";
-}
-
+// What pdfinfo reads in a printed file, through a scratch file.
 std::string PdfInfo(const std::string& pdf, const std::string& scratch)
 {
     return ChildProcess::Run("/bin/sh", {"-c", "pdfinfo \"$0\" > \"$1\"", pdf, scratch}, 60s).Succeeded()
@@ -87,30 +82,6 @@ protected:
         return path;
     }
 
-    // Text that only this test prints.
-    std::string UniqueText(const std::string& what) const
-    {
-        static int counter = 0;
-        return "VELMO" + what + std::to_string(getpid()) + "N" + std::to_string(++counter);
-    }
-
-    // Waits for the file that printer has written with text on it.
-    std::string WaitForPrinted(const std::string& printer, const std::string& text)
-    {
-        const fs::path folder = fs::path(Environment("VELMO_CUPS_PDF_DIR")) / printer;
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::error_code error;
-            for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-                if (entry.path().extension() == ".pdf"
-                    && PdfText(entry.path().string(), m_folder.File("text")).find(text) != std::string::npos)
-                    return entry.path().string();
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return {};
-    }
-
     // Width and height of the first page in points.
     std::pair<double, double> PageSize(const std::string& pdf)
     {
@@ -120,7 +91,6 @@ protected:
             return {0, 0};
         return {std::stod(size[1]), std::stod(size[2])};
     }
-
 };
 
 struct AskCount {
@@ -153,7 +123,7 @@ TEST_F(PdfPrintingTest, LabelKindInLowerCasePrintsOnTheLabelPrinterAtThreeTimesT
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().method, "POST") << "documents are fetched by POST";
     EXPECT_EQ(s_server->Url(requests.back().path), job.url);
-    const std::string printed = WaitForPrinted("LABEL", text);
+    const std::string printed = WaitForPrinted(Environment("VELMO_CUPS_PDF_DIR"), "LABEL", text);
     ASSERT_FALSE(printed.empty()) << "nothing with " << text << " on LABEL";
     const auto [width, height] = PageSize(printed);
     EXPECT_NEAR(width, 300, 1);
@@ -218,7 +188,7 @@ TEST_F(PdfPrintingTest, WithoutAPrinterForTheKindTheUserIsAsked)
     chosen.answer = true;
     EXPECT_EQ(ProcessPrintJob(job, chosen.Function()), PrintOutcome::Printed);
     EXPECT_EQ(chosen.calls, 2);
-    EXPECT_FALSE(WaitForPrinted("BILL", text).empty()) << "nothing with " << text << " on BILL";
+    EXPECT_FALSE(WaitForPrinted(Environment("VELMO_CUPS_PDF_DIR"), "BILL", text).empty()) << "nothing with " << text << " on BILL";
 }
 
 TEST_F(PdfPrintingTest, AnUnknownKindFailsWithoutAsking)

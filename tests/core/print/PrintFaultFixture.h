@@ -1,8 +1,6 @@
 #pragma once
 
 #include "config/ConfigData.h"
-#include "config/IniFile.h"
-#include "platform/ChildProcess.h"
 #include "platform/CodePage.h"
 #include "services/print/PrintResult.h"
 
@@ -10,17 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <exception>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
-#include <vector>
-
-#include <unistd.h>
 
 // Printing while some part of the machine is missing. Each test changes a variable of the
 // environment and puts it back through ScopedVariable.
@@ -67,36 +57,8 @@ protected:
         return s_server->Url("/pdf/doc.pdf?w=100&h=150&text=" + text);
     }
 
-    // Text that only this test prints.
-    static std::string UniqueText(const std::string& what)
-    {
-        static int counter = 0;
-        return "VELMO" + what + std::to_string(getpid()) + "N" + std::to_string(++counter);
-    }
-
     static std::string FailureScript(const std::string& tag)
     {
         return "printLabelCallback('" + tag + "',0,'" + CodePage::Utf8ToAnsi("打印失败") + "')";
     }
-
-    // Waits for the file that printer has written under pdfRoot (the private CUPS's
-    // VELMO_CUPS_PDF_DIR) with text on it; empty when none comes.
-    std::string WaitForPrinted(const std::string& pdfRoot, const std::string& printer, const std::string& text)
-    {
-        using namespace std::chrono_literals;
-        const std::string scratch = m_folder.File("text");
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::error_code error;
-            for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(pdfRoot) / printer, error)) {
-                if (entry.path().extension() == ".pdf"
-                    && ChildProcess::Run("pdftotext", {"-q", entry.path().string(), scratch}, 60s).Succeeded()
-                    && TestFolder::Read(scratch).find(text) != std::string::npos)
-                    return entry.path().string();
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return {};
-    }
-
 };
