@@ -2,6 +2,7 @@
 
 #include "config/ConfigData.h"
 #include "net/Net.h"
+#include "net/TransferCancel.h"
 #include "platform/PdfPrinter.h"
 #include "platform/RemovedAtEnd.h"
 #include "services/print/PrintTempFile.h"
@@ -28,14 +29,20 @@ std::string GhostscriptProgram()
 
 PrintOutcome ProcessPrintJob(const PrintJob& job, const AskForPrinterFunction& askForPrinter, std::stop_token stop)
 {
+    if (!job.withinLimits)
+        return PrintOutcome::PrintFailed;
     std::error_code error;
     std::filesystem::create_directories(CConfigData::GetInstance()->GetTempPathA(), error);
     const std::string path = NewPrintTempPath();
     const RemovedAtEnd downloadGoes(path);
 
+    // Stopping the worker ends a stalled download at once.
+    CTransferCancel cancel;
+    const std::stop_callback cancelOnStop(stop, [&cancel] { cancel.Cancel(); });
     CNet net;
     net.SetLimits(Transfer::kPdf);
-    net.DownloadFile_Post(job.url, path.c_str(), nullptr, nullptr);
+    net.SetCancel(&cancel);
+    net.DownloadFile_Post(job.url.c_str(), path.c_str(), nullptr, nullptr);
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error || size == 0)
         return PrintOutcome::DownloadFailed;

@@ -1,15 +1,15 @@
 #include "services/print/PrintJob.h"
 
-#include "services/script/ScriptText.h"
-
 PrintJob MakePrintJob(std::string_view url, std::string_view printerKind, std::int32_t width, std::int32_t height,
                       std::string_view tag)
 {
-    PrintJob job{};
-    ScriptText::CopyToField(job.url, url);
-    ScriptText::CopyToField(job.printerKind, printerKind);
+    PrintJob job;
+    job.url = url;
+    job.printerKind = printerKind;
     job.width = width;
     job.height = height;
-    ScriptText::CopyToField(job.tag, tag);
+    job.tag = tag;
+    job.withinLimits = url.size() <= PrintJob::kMaxUrlBytes && printerKind.size() <= PrintJob::kMaxPrinterKindBytes
+        && tag.size() <= PrintJob::kMaxTagBytes;
     return job;
 }
