@@ -13,8 +13,7 @@
 #include "platform/CodePage.h"
 #include "platform/SystemPaths.h"
 #include "platform/UpdateLock.h"
-#include "services/gui/PageCallbacks.h"
-#include "services/gui/PrintService.h"
+#include "services/gui/PageServiceHost.h"
 #include "services/gui/WaitDialog.h"
 
 #include <QDir>
@@ -43,7 +42,8 @@ CVelmoApp::CVelmoApp(int& argc, char** argv) : QApplication(PrepareProcess(argc)
 CVelmoApp::~CVelmoApp()
 {
     // No page service thread outlives the application, even without ExitInstance.
-    StopPageServices();
+    if (m_pageServices)
+        m_pageServices->Stop();
 }
 
 QString CVelmoApp::TitleString() { return QStringLiteral("Brenvik"); }
@@ -78,8 +78,7 @@ bool CVelmoApp::InitInstance()
     setApplicationName("Velmo");
 
     InitializeCef();
-    CefRegisterPintCallBack(PrintDocumentCallBack, PrintPageCallBack, ImportSheetCallBack);
-
+    m_pageServices = std::make_unique<CPageServiceHost>();
     m_pageTemplate = std::make_unique<CPageTemplate>();
 
     // The frame's creation runs the login; without a login there is no main window.
@@ -92,8 +91,7 @@ bool CVelmoApp::InitInstance()
     connect(frame, &CMainFrame::AboutRequested, this, &CVelmoApp::OnAppAbout);
     connect(frame, &CMainFrame::NewDocumentRequested, this, &CVelmoApp::OnFileNew);
     InstanceMark::Set(frame);
-    __hWndMainWindow__ = frame;
-    frame->HostPages(*m_pageTemplate);
+    frame->HostPages(*m_pageTemplate, *m_pageServices);
 
     // The command line has no options of its own: the first page tab, which loads the
     // main page.
@@ -101,7 +99,7 @@ bool CVelmoApp::InitInstance()
 
     frame->showMaximized();
     NoxtelInterface::GetInstance()->InitMessageInterface(frame);
-    StartPrintWorker();
+    m_pageServices->StartPrintWorker();
     return true;
 }
 
@@ -130,7 +128,8 @@ void CVelmoApp::OnFileNew()
 
 int CVelmoApp::ExitInstance(int exitCode)
 {
-    StopPageServices();
+    if (m_pageServices)
+        m_pageServices->Stop();
     delete NoxtelInterface::GetInstance();
     return exitCode;
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class CPageServiceHost;
 class CPageTemplate;
 class CWaitDialog;
 class RunningInstance;
@@ -39,5 +40,7 @@ private:
     std::unique_ptr<CWaitDialog> m_waitDialog;
     std::unique_ptr<RunningInstance> m_runningInstance;
     std::unique_ptr<CPageTemplate> m_pageTemplate;
+    // Made anew by each InitInstance, stopped by ExitInstance.
+    std::unique_ptr<CPageServiceHost> m_pageServices;
     QPointer<CMainFrame> m_mainFrame;
 };

@@ -2,15 +2,12 @@
 
 #include "libs/BrowserPage.h"
 #include "libs/ClientHandler.h"
-#include "libs/PageBridge.h"
 
 #include <QFile>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
-
-QPointer<QWidget> __hWndMainWindow__;
 
 namespace {
 
@@ -47,11 +44,6 @@ int InitializeCef()
     script.setRunsOnSubFrames(false);
     scripts->insert(script);
     return 1;
-}
-
-void CefRegisterPintCallBack(PrintDocumentFunc printDocument, PrintPageFunc printPage, ImportSheetFunc importSheet)
-{
-    PageBridge::SetCallbacks(printDocument, printPage, importSheet);
 }
 
 int CreateBrowser(QWidget* parent, const QRect& rect, CefRefPtr<ClientHandler> handler, const std::string& url)

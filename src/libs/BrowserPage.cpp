@@ -24,7 +24,8 @@ BrowserPage::BrowserPage(CefRefPtr<ClientHandler> handler, QObject* parent)
     : QWebEnginePage(parent), m_handler(std::move(handler))
 {
     auto* channel = new QWebChannel(this);
-    channel->registerObject(QStringLiteral("velmo"), new PageBridge(this, channel));
+    m_bridge = new PageBridge(this, channel);
+    channel->registerObject(QStringLiteral("velmo"), m_bridge);
     setWebChannel(channel);
 
     connect(this, &QWebEnginePage::titleChanged, this, [this](const QString& title) { m_handler->OnTitleChange(title); });

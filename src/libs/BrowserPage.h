@@ -5,6 +5,7 @@
 #include <QWebEnginePage>
 
 class ClientHandler;
+class PageBridge;
 
 // The page of a browser made by CreateBrowser: opens the channel behind window.velmo and
 // reports title, new-window requests for web addresses, close requests and history changes
@@ -15,8 +16,12 @@ public:
     BrowserPage(CefRefPtr<ClientHandler> handler, QObject* parent);
     ~BrowserPage() override;
 
+    // The object behind this page's window.velmo, whose signals carry the page's calls.
+    PageBridge* Bridge() const { return m_bridge; }
+
 private:
     void ReportNavigationState();
 
     CefRefPtr<ClientHandler> m_handler;
+    PageBridge* m_bridge;
 };

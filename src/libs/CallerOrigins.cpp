@@ -1,7 +1,5 @@
 #include "libs/CallerOrigins.h"
 
-#include "libs/AnsiText.h"
-
 #include <QSet>
 #include <QString>
 
@@ -31,7 +29,7 @@ namespace CallerOrigins {
 
 void Trust(const std::string& url)
 {
-    const QString origin = OriginOf(QUrl(AnsiText::ToQString(url), QUrl::StrictMode));
+    const QString origin = OriginOf(QUrl(QString::fromStdString(url), QUrl::StrictMode));
     if (!origin.isEmpty())
         Origins().insert(origin);
 }

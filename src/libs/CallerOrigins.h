@@ -8,7 +8,7 @@
 // the server's own and those of the addresses it names. Used on the user-interface thread.
 namespace CallerOrigins {
 
-// Trusts the origin of url (code page 936); an address without http or https and a host
+// Trusts the origin of url (UTF-8); an address without http or https and a host
 // adds nothing.
 void Trust(const std::string& url);
 bool IsTrusted(const QUrl& url);

@@ -1,6 +1,6 @@
 #include "libs/ClientHandler.h"
 
-#include "libs/AnsiText.h"
+#include "libs/CefRefPtr.h"
 #include "libs/PageMessageEvent.h"
 
 #include <QCoreApplication>
@@ -13,9 +13,9 @@
 
 namespace {
 
-QUrl UrlFromAnsi(const std::string& url)
+QUrl UrlFromText(const std::string& url)
 {
-    return QUrl::fromUserInput(AnsiText::ToQString(url));
+    return QUrl::fromUserInput(QString::fromStdString(url));
 }
 
 } // namespace
@@ -52,7 +52,7 @@ QPointer<QWebEngineView> ClientHandler::GetBrowser() const
 void ClientHandler::LoadUrl(const std::string& url)
 {
     if (QWebEngineView* browser = GetBrowser(); browser && !url.empty())
-        browser->load(UrlFromAnsi(url));
+        browser->load(UrlFromText(url));
 }
 
 void ClientHandler::ExecuteJavaScript(const QPointer<QWebEngineView>& browser, const std::string& script)
@@ -101,24 +101,34 @@ void ClientHandler::GoForward()
         browser->forward();
 }
 
-void ClientHandler::Print()
+QPointer<QDialog> ClientHandler::Print()
 {
     QWebEngineView* browser = GetBrowser();
-    if (!browser)
-        return;
+    if (!browser || m_printing)
+        return nullptr;
+    m_printing = true;
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     auto* dialog = new QPrintDialog(printer.get(), browser);
     dialog->setWindowTitle(QStringLiteral("打印"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::accepted, browser, [browser, printer] {
+    // The handler outlives its browser, whose signals alone end a print.
+    CefRefPtr<ClientHandler> self(this);
+    QObject::connect(dialog, &QDialog::rejected, browser, [self] { self->m_printing = false; });
+    QObject::connect(dialog, &QDialog::accepted, browser, [browser, printer, self] {
         // The job draws on the printer in a thread of its own until it reports back. When
         // the browser goes first, no report comes and the printer is left to the job.
         auto* held = new std::shared_ptr<QPrinter>(printer);
         QObject::connect(
-            browser, &QWebEngineView::printFinished, browser, [held] { delete held; }, Qt::SingleShotConnection);
+            browser, &QWebEngineView::printFinished, browser,
+            [held, self] {
+                delete held;
+                self->m_printing = false;
+            },
+            Qt::SingleShotConnection);
         browser->print(printer.get());
     });
     dialog->open();
+    return dialog;
 }
 
 void ClientHandler::OnAfterCreated(QWebEngineView* browser)
@@ -130,12 +140,11 @@ void ClientHandler::OnAfterCreated(QWebEngineView* browser)
 void ClientHandler::OnTitleChange(const QString& title)
 {
     if (m_mainHwnd)
-        QCoreApplication::postEvent(m_mainHwnd, new PageMessageEvent(WM_PAGE_TITLE, AnsiText::FromQString(title)));
+        QCoreApplication::postEvent(m_mainHwnd, new PageMessageEvent(WM_PAGE_TITLE, title.toStdString()));
 }
 
 void ClientHandler::OnOpenUrlRequest(const QUrl& url)
 {
-    // Fully encoded, the address is plain ASCII and survives the code page unchanged.
     if (m_mainHwnd)
         QCoreApplication::postEvent(
             m_mainHwnd, new PageMessageEvent(WM_PAGE_OPEN_URL, url.toEncoded(QUrl::FullyEncoded).toStdString()));

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+class QDialog;
 class QUrl;
 
 // The client side of one page view's browser. Reference counted: whoever keeps it holds a
@@ -31,7 +32,7 @@ public:
     // must not touch it, only pass it to ExecuteJavaScript.
     QPointer<QWebEngineView> GetBrowser() const;
 
-    // Loads url (code page 936) into the existing browser; nothing without one.
+    // Loads url (UTF-8) into the existing browser; nothing without one.
     void LoadUrl(const std::string& url);
 
     // Runs the UTF-8 script in browser's page on the user-interface thread; a script for a
@@ -46,7 +47,9 @@ public:
     void GoForward();
 
     // Opens the print dialog "打印" for the page; the page prints on the printer chosen there.
-    void Print();
+    // One print of the page at a time: while its dialog is open or the page still prints,
+    // another request gets nothing. The dialog opened, or null.
+    QPointer<QDialog> Print();
 
     // The browser's history allows going back / forward. Kept current by the browser.
     bool m_bCanGoBack = false;
@@ -66,4 +69,5 @@ private:
     mutable std::mutex m_browserLock;
     QPointer<QWebEngineView> m_browser;
     QPointer<QWidget> m_mainHwnd;
+    bool m_printing = false;
 };

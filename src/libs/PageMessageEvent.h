@@ -19,7 +19,7 @@ public:
     {
     }
 
-    // Code page 936 bytes; empty for WM_PAGE_CLOSE.
+    // UTF-8; empty for WM_PAGE_CLOSE.
     const std::string& Text() const { return m_text; }
 
 private:

@@ -20,6 +20,7 @@
 #include "protocol/ConfigPairs.h"
 #include "protocol/ReplyInfo.h"
 #include "services/gui/BarcodePrint.h"
+#include "services/gui/PageServices.h"
 #include "services/gui/SetupDialog.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@
 namespace {
 
 const QString kStateGroup = QStringLiteral("MainFrame");
+constexpr int kStatusMessageMs = 10000;
 
 // The system timer's bounds: shorter intervals run at the shortest, longer ones (and
 // negative ones, read as huge unsigned numbers) at the longest.
@@ -92,7 +94,7 @@ CMainFrame::CMainFrame(QWidget* parent)
         m_tabBar->setContextMenuPolicy(Qt::CustomContextMenu);
         m_tabBar->installEventFilter(this);
         connect(m_tabBar, &QWidget::customContextMenuRequested, this, &CMainFrame::OnShowMDITabContextMenu);
-        connect(m_tabBar, &QTabBar::currentChanged, this, &CMainFrame::ShowCloseButtonOnActiveTab);
+        connect(m_tabBar, &QTabBar::currentChanged, this, &CMainFrame::OnCurrentTabChanged);
         connect(m_tabBar, &QTabBar::tabMoved, this, &CMainFrame::ShowCloseButtonOnActiveTab);
     }
 
@@ -159,8 +161,9 @@ QAction* CMainFrame::AddPageAction(QMenu* menu, const QString& text, const char*
     return action;
 }
 
-void CMainFrame::HostPages(CPageTemplate& pages)
+void CMainFrame::HostPages(CPageTemplate& pages, CPageServiceHost& services)
 {
+    m_pageServices = &services;
     pages.SetMdiArea(m_mdiArea);
     connect(&pages, &CPageTemplate::PageOpened, this, &CMainFrame::OnPageOpened);
 }
@@ -168,6 +171,13 @@ void CMainFrame::HostPages(CPageTemplate& pages)
 void CMainFrame::OnPageOpened(CChildFrame* page)
 {
     connect(page, &CChildFrame::OpenUrlRequested, this, &CMainFrame::OnOpenUrl);
+    if (CVelmoView* view = page->GetActiveView()) {
+        if (m_pageServices)
+            new CPageServices(view, *m_pageServices);
+        connect(view, &CVelmoView::CallRefused, this, &CMainFrame::OnRefusedCall);
+    }
+    // A new page comes to the front.
+    SetCurrentChild(page);
 }
 
 bool CMainFrame::LoadFrame()
@@ -381,7 +391,31 @@ bool CMainFrame::event(QEvent* event)
     }
 }
 
-CChildFrame* CMainFrame::ActiveChild() const { return qobject_cast<CChildFrame*>(m_mdiArea->currentSubWindow()); }
+CChildFrame* CMainFrame::ActiveChild() const
+{
+    if (m_currentChild && m_mdiArea->subWindowList().contains(m_currentChild.data()))
+        return m_currentChild;
+    return qobject_cast<CChildFrame*>(m_mdiArea->currentSubWindow());
+}
+
+void CMainFrame::SetCurrentChild(CChildFrame* child)
+{
+    if (!child || child == m_currentChild)
+        return;
+    m_currentChild = child;
+    disconnect(m_titleConnection);
+    m_titleConnection = connect(child, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateFrameTitle);
+    UpdateFrameTitle();
+}
+
+void CMainFrame::OnCurrentTabChanged(int index)
+{
+    ShowCloseButtonOnActiveTab();
+    // Tabs and the area's windows are kept in the same order, moves included.
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (index >= 0 && index < windows.size())
+        SetCurrentChild(qobject_cast<CChildFrame*>(windows.at(index)));
+}
 
 void CMainFrame::UpdateFileMenu()
 {
@@ -454,22 +488,23 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
 {
     if (m_tabBar)
         ShowCloseButtonOnActiveTab();
-    auto* child = qobject_cast<CChildFrame*>(window);
-    if (!child)
-        return;
-    if (CVelmoView* view = child->GetActiveView())
-        view->OnActivateView();
-    disconnect(m_titleConnection);
-    m_titleConnection = connect(child, &QWidget::windowTitleChanged, this, &CMainFrame::UpdateFrameTitle);
-    UpdateFrameTitle();
+    SetCurrentChild(qobject_cast<CChildFrame*>(window));
+}
+
+void CMainFrame::OnRefusedCall()
+{
+    statusBar()->showMessage(QString::fromUtf8("此页面不能使用打印和导入"), kStatusMessageMs);
 }
 
 void CMainFrame::UpdateFrameTitle()
 {
+    // "Brenvik - page": the window system is told the whole title, with nothing of its own
+    // added, so it shows the application's name once.
     const QString application = QApplication::applicationDisplayName();
     CChildFrame* child = ActiveChild();
-    setWindowTitle(child && child->GetDocument() ? application + " - " + child->GetDocument()->GetTitle()
-                                                 : application);
+    const QString title = child && child->GetDocument() ? application + " - " + child->GetDocument()->GetTitle()
+                                                        : application;
+    setWindowTitle(title);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -2,11 +2,13 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 
 #include <string>
 #include <vector>
 
 class CChildFrame;
+class CPageServiceHost;
 class CPageTemplate;
 class CSearchButton;
 class CSearchEdit;
@@ -29,9 +31,9 @@ public:
     // The toolbar of the server's entries; null when it could not be built.
     QToolBar* ToolBar() const { return m_wndToolBar; }
 
-    // The template's pages open as tabs of this frame, and their requests for new tabs
-    // come here.
-    void HostPages(CPageTemplate& pages);
+    // The template's pages open as tabs of this frame, their requests for new tabs come
+    // here, and each page is served by services of its own on services' threads.
+    void HostPages(CPageTemplate& pages, CPageServiceHost& services);
 
     // Runs the login dialog and, after a successful login, builds the frame from its
     // reply. False when the user did not log in; the frame is then to be deleted unshown.
@@ -87,7 +89,12 @@ private:
     void OnSetup();
     void OnSearchButton();
     void OnSessionExpired();
+    // The page in front: the one the user last chose, or the one opened last. The tabbed
+    // area tells of its active page only while this window is active, which a window
+    // system need not make it.
     CChildFrame* ActiveChild() const;
+    void SetCurrentChild(CChildFrame* child);
+    void OnCurrentTabChanged(int index);
     // A menu entry that gives its command to the page in front, when there is one.
     QAction* AddPageAction(QMenu* menu, const QString& text, const char* objectName, void (CChildFrame::*command)());
     void UpdateFileMenu();
@@ -95,6 +102,7 @@ private:
     void OnShowMDITabContextMenu(const QPoint& point);
     void OnPageOpened(CChildFrame* page);
     void OnSubWindowActivated(QMdiSubWindow* window);
+    void OnRefusedCall();
     // As with the framework's tabbed pages, only the page in front can be closed by its tab.
     void ShowCloseButtonOnActiveTab();
     void UpdateFrameTitle();
@@ -116,6 +124,8 @@ private:
     CSearchButton* m_searchButton;
     int m_nKeepAliveInterval = 0;
     QMetaObject::Connection m_titleConnection;
+    CPageServiceHost* m_pageServices = nullptr;
+    QPointer<CChildFrame> m_currentChild;
     bool m_leftButtonOnTabs = false;
     bool m_tabDragging = false;
     QPoint m_tabPressPoint;

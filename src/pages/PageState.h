@@ -1,7 +1,5 @@
 #pragma once
 
-class QWidget;
-
 // Page documents created through the new-document path and not yet closed; a document
 // that goes with its main window counts as closed.
 extern int g_nOpenPages;
@@ -9,6 +7,3 @@ extern int g_nOpenPages;
 extern bool g_bClosingAllPages;
 // True until the main page has been loaded once: the next view initialised loads it.
 extern bool g_bFirstPage;
-
-// The application's main window as start-up stored it, or null without one.
-QWidget* MainWindow();

@@ -5,6 +5,7 @@
 #include "pages/VelmoDoc.h"
 #include "pages/VelmoView.h"
 
+#include <QMainWindow>
 #include <QMdiArea>
 
 namespace {
@@ -77,7 +78,7 @@ void CPageTemplate::CloseAllPages()
     g_bClosingAllPages = true;
     CloseAllDocuments();
     g_bClosingAllPages = false;
-    if (MainWindow())
+    if (m_area && qobject_cast<QMainWindow*>(m_area->window()))
         OpenMainPage();
 }
 
@@ -90,7 +91,6 @@ void CPageTemplate::ReplaceDocument(CVelmoDoc* document)
 
 void CPageTemplate::OpenMainPage()
 {
-    OpenDocumentFile();
-    if (CVelmoView* fresh = ActiveView())
-        CVelmoView::LoadMainPage(fresh);
+    if (CVelmoDoc* fresh = OpenDocumentFile())
+        CVelmoView::LoadMainPage(fresh->GetFirstView());
 }

@@ -3,6 +3,8 @@
 #include "pages/PageState.h"
 #include "pages/VelmoView.h"
 
+#include <QMainWindow>
+
 CVelmoDoc::~CVelmoDoc() { Uncount(); }
 
 bool CVelmoDoc::OnNewDocument()
@@ -14,8 +16,9 @@ bool CVelmoDoc::OnNewDocument()
 
 void CVelmoDoc::OnCloseDocument()
 {
-    QWidget* mainWindow = MainWindow();
-    if (!mainWindow)
+    // The main window this page's tab is in; a page outside one goes with its window.
+    QWidget* mainWindow = m_view ? m_view->window() : nullptr;
+    if (!qobject_cast<QMainWindow*>(mainWindow))
         return;
     if (!m_bForceClose && g_nOpenPages == 1 && !g_bClosingAllPages) {
         if (mainWindow->isVisible())

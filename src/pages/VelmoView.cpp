@@ -1,11 +1,11 @@
 #include "pages/VelmoView.h"
 
 #include "config/ConfigData.h"
-#include "libs/AnsiText.h"
 #include "libs/BrowserHost.h"
+#include "libs/BrowserPage.h"
 #include "libs/ClientHandler.h"
+#include "libs/PageBridge.h"
 #include "libs/PageMessageEvent.h"
-#include "pages/CurrentView.h"
 #include "pages/PageState.h"
 
 #include <QCoreApplication>
@@ -32,14 +32,11 @@ void CVelmoView::OnInitialUpdate()
         LoadMainPage(this);
 }
 
-void CVelmoView::OnActivateView() { g_pCurrentView.Set(this); }
-
 void CVelmoView::OnDestroy()
 {
     if (m_destroyed)
         return;
     m_destroyed = true;
-    g_pCurrentView.Forget(this);
     if (m_pHandler)
         m_pHandler->CloseAllBrowsers();
 }
@@ -51,10 +48,30 @@ void CVelmoView::Navigate(CVelmoView* view, const std::string& address)
     view->m_szUrl = address;
     if (!view->m_pHandler)
         return;
-    if (view->m_pHandler->GetBrowser())
+    if (view->m_pHandler->GetBrowser()) {
         view->m_pHandler->LoadUrl(view->m_szUrl);
-    else
-        CreateBrowser(view, view->m_rcClient, view->m_pHandler, view->m_szUrl);
+    } else if (CreateBrowser(view, view->m_rcClient, view->m_pHandler, view->m_szUrl)) {
+        view->RelayPageCalls();
+    }
+}
+
+void CVelmoView::RelayPageCalls()
+{
+    QWebEngineView* browser = m_pHandler ? m_pHandler->GetBrowser().data() : nullptr;
+    auto* page = browser ? qobject_cast<BrowserPage*>(browser->page()) : nullptr;
+    if (!page)
+        return;
+    PageBridge* bridge = page->Bridge();
+    connect(bridge, &PageBridge::PrintDocumentRequested, this, &CVelmoView::PrintDocumentRequested);
+    connect(bridge, &PageBridge::PrintPageRequested, this, &CVelmoView::PrintPageRequested);
+    connect(bridge, &PageBridge::ImportSheetRequested, this, &CVelmoView::ImportSheetRequested);
+    connect(bridge, &PageBridge::CallRefused, this, &CVelmoView::CallRefused);
+}
+
+QUrl CVelmoView::PageUrl() const
+{
+    QWebEngineView* browser = m_pHandler ? m_pHandler->GetBrowser().data() : nullptr;
+    return browser ? browser->page()->url() : QUrl();
 }
 
 void CVelmoView::LoadMainPage(CVelmoView* view)
@@ -84,7 +101,7 @@ bool CVelmoView::event(QEvent* event)
 {
     switch (static_cast<int>(event->type())) {
     case WM_PAGE_TITLE:
-        emit TitleChanged(AnsiText::ToQString(static_cast<PageMessageEvent*>(event)->Text()));
+        emit TitleChanged(QString::fromStdString(static_cast<PageMessageEvent*>(event)->Text()));
         return true;
     case WM_PAGE_OPEN_URL:
         emit OpenUrlRequested(static_cast<PageMessageEvent*>(event)->Text());

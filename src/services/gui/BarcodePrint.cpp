@@ -64,11 +64,11 @@ CBarcodePrint::CBarcodePrint(QWidget* parent) : QDialog(parent)
 void CBarcodePrint::OnPrint()
 {
     m_barcodeText = m_barcodeEdit->text();
-    StartPrintConfirmation();
 
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QString::fromUtf8("打印"));
+    StartPrintConfirmation(&dialog);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
     if (dialog.exec() != QDialog::Accepted) {

@@ -1,7 +1,7 @@
 #include "services/gui/ImportSheet.h"
 
-#include "pages/CurrentView.h"
-#include "services/gui/RunPageScript.h"
+#include "net/TransferCancel.h"
+#include "services/gui/PageServiceHost.h"
 #include "services/gui/UiThread.h"
 #include "services/gui/WaitDialog.h"
 #include "services/import/ImportRequest.h"
@@ -14,7 +14,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPointer>
 
 #include <chrono>
 #include <filesystem>
@@ -25,10 +24,7 @@ namespace {
 
 constexpr std::chrono::seconds kPauseBeforeFailure{1};
 
-// Replaced once stopped, for a process that runs the client more than once.
-std::unique_ptr<CImportThreads> s_threads = std::make_unique<CImportThreads>();
-
-CImportThreads& Threads() { return *s_threads; }
+using Answer = std::function<void(const std::string&)>;
 
 // The workbook the user picks in the file-open dialog, or nothing when the dialog is
 // cancelled. Qt's own dialog, so that it looks and behaves the same everywhere.
@@ -64,64 +60,90 @@ void ShowProgress(std::size_t rowsSent, std::size_t dataRows)
     SetWaitProgress(QString::fromUtf8("已上传 %1 / %2 行").arg(rowsSent).arg(dataRows));
 }
 
-// A failure is told after a moment, so that the wait dialog does not merely flicker.
-void TellFailure(const QPointer<CVelmoView>& view, const std::string& script)
-{
-    Threads().Wait(kPauseBeforeFailure);
-    CloseWaitDialog();
-    RunPageScript(view, script);
-}
+// The import's share of the one wait dialog: shown while it works, ended exactly once.
+class WaitShown {
+public:
+    WaitShown() { ShowWaitDialog(); }
+    ~WaitShown() { End(); }
+    WaitShown(const WaitShown&) = delete;
+    WaitShown& operator=(const WaitShown&) = delete;
 
-// Everything after the file is chosen; the workbook and every chunk's text go when it returns.
-void UploadWorkbook(const QPointer<CVelmoView>& view, CImportRequest& request, const std::filesystem::path& path)
-{
-    CWorkbook workbook;
-    if (!workbook.Load(path))
-        return TellFailure(view, ImportScripts::LoadFailed());
-    const CSheet* sheet = FirstSheet(workbook);
-    if (!sheet)
-        return TellFailure(view, ImportScripts::SheetNotFound());
-    const CImportRequest::Hooks hooks{TellServerUnreachable, ShowProgress, [] { return Threads().Stopping(); }};
-    const bool finished = request.UploadSheet(*sheet, hooks);
-    CloseWaitDialog();
-    if (finished)
-        RunPageScript(view, ImportScripts::Finished(request.GetStatus(), request.GetMessage()));
-}
-
-void RunImport(const QPointer<CVelmoView>& view, CImportRequest request)
-{
-    const std::optional<std::filesystem::path> path = ChooseWorkbook();
-    if (!path)
-        return;
-    ShowWaitDialog();
-    try {
-        UploadWorkbook(view, request, *path);
-    } catch (...) {
-        TellFailure(view, ImportScripts::Raised(request.GetStatus()));
+    void End()
+    {
+        if (!m_ended)
+            CloseWaitDialog();
+        m_ended = true;
     }
-}
+
+private:
+    bool m_ended = false;
+};
+
+// One import, from the file dialog to the page's answer, on its own thread.
+class ImportRun {
+public:
+    ImportRun(CPageServiceHost& host, CImportRequest request, Answer answer, std::stop_token stop)
+        : m_host(host), m_request(std::move(request)), m_answer(std::move(answer)), m_stop(std::move(stop))
+    {
+    }
+
+    void Run()
+    {
+        const std::optional<std::filesystem::path> path = ChooseWorkbook();
+        if (!path || m_stop.stop_requested())
+            return;
+        WaitShown wait;
+        try {
+            UploadWorkbook(*path, wait);
+        } catch (...) {
+            TellFailure(ImportScripts::Raised(m_request.GetStatus()), wait);
+        }
+    }
+
+private:
+    // A failure is told after a moment, so that the wait dialog does not merely flicker.
+    void TellFailure(const std::string& script, WaitShown& wait)
+    {
+        m_host.Pause(kPauseBeforeFailure);
+        wait.End();
+        if (!m_stop.stop_requested())
+            m_answer(script);
+    }
+
+    // Everything after the file is chosen; the workbook and every chunk's text go when it returns.
+    void UploadWorkbook(const std::filesystem::path& path, WaitShown& wait)
+    {
+        CWorkbook workbook;
+        if (!workbook.Load(path))
+            return TellFailure(ImportScripts::LoadFailed(), wait);
+        const CSheet* sheet = FirstSheet(workbook);
+        if (!sheet)
+            return TellFailure(ImportScripts::SheetNotFound(), wait);
+        // Quitting ends an upload that stalls at once, not when the server gives up.
+        CTransferCancel cancel;
+        const std::stop_callback cancelOnStop(m_stop, [&cancel] { cancel.Cancel(); });
+        CImportRequest::Hooks hooks{TellServerUnreachable, ShowProgress,
+                                    [this] { return m_stop.stop_requested(); }, &cancel};
+        const bool finished = m_request.UploadSheet(*sheet, hooks);
+        wait.End();
+        if (finished && !m_stop.stop_requested())
+            m_answer(ImportScripts::Finished(m_request.GetStatus(), m_request.GetMessage()));
+    }
+
+    CPageServiceHost& m_host;
+    CImportRequest m_request;
+    Answer m_answer;
+    std::stop_token m_stop;
+};
 
 } // namespace
 
-void ImportSheet(const std::string& uploadUrl, int rowsPerChunk)
+bool ImportSheet(CPageServiceHost& host, CImportRequest request, std::function<void(const std::string&)> answer,
+                 std::function<void()> ended)
 {
-    // The page that asked is the one current now; the user may switch tabs before the
-    // thread runs.
-    const QPointer<CVelmoView> view = g_pCurrentView.Get();
-    Threads().Start([view, request = CImportRequest(uploadUrl, rowsPerChunk)]() mutable {
-        RunImport(view, std::move(request));
+    return host.StartImport([&host, request = std::move(request), answer = std::move(answer),
+                             ended = std::move(ended)](std::stop_token stop) mutable {
+        ImportRun(host, std::move(request), std::move(answer), std::move(stop)).Run();
+        ended();
     });
-}
-
-void StopImports()
-{
-    UiThread::Shutdown();
-    Threads().StopAll();
-}
-
-void StartImports()
-{
-    if (Threads().Stopping())
-        s_threads = std::make_unique<CImportThreads>();
-    UiThread::Open();
 }

@@ -1,7 +1,6 @@
 #include "services/gui/PrintConfirmation.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -10,19 +9,6 @@
 namespace {
 
 constexpr int kConfirmDelayMs = 500;
-
-QWidget* FindPrintDialog()
-{
-    const QString title = QString::fromUtf8("打印");
-    // The dialog in front first: it is the one just opened.
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible() && modal->windowTitle() == title)
-        return modal;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->windowTitle() == title)
-            return window;
-    }
-    return nullptr;
-}
 
 // As the OK button would: the dialog's own checks run before it closes.
 void Confirm(QWidget* window)
@@ -39,19 +25,13 @@ void Confirm(QWidget* window)
 
 } // namespace
 
-void StartPrintConfirmation()
+void StartPrintConfirmation(const QPointer<QDialog>& dialog)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    QMetaObject::invokeMethod(app, [app] {
-        QTimer::singleShot(kConfirmDelayMs, app, [] {
-            QWidget* dialog = FindPrintDialog();
-            if (!dialog)
-                return;
-            Confirm(dialog);
-            if (dialog->isVisible())
-                dialog->showMinimized();
-        });
-    }, Qt::QueuedConnection);
+    QTimer::singleShot(kConfirmDelayMs, dialog, [dialog] {
+        if (!dialog || !dialog->isVisible())
+            return;
+        Confirm(dialog);
+        if (dialog->isVisible())
+            dialog->showMinimized();
+    });
 }

@@ -1,6 +1,9 @@
 #pragma once
 
-// Confirms the print dialog titled "打印" that is about to open: half a second after this
-// call the first such dialog on screen is accepted and minimised. Nothing happens when
-// none is there by then. Any thread may call it.
-void StartPrintConfirmation();
+#include <QDialog>
+#include <QPointer>
+
+// Confirms the print dialog "打印" that a page just opened: half a second after this call it
+// is accepted, as its OK button would, and minimised while the page prints. Nothing happens
+// when it has gone by then. Called on the user-interface thread.
+void StartPrintConfirmation(const QPointer<QDialog>& dialog);

@@ -11,6 +11,8 @@
 namespace {
 
 QPointer<CWaitDialog> s_instance;
+// Shows not yet ended; touched on the user-interface thread only.
+int s_shows = 0;
 
 // The dialog is the application's; every change happens on the user-interface thread.
 template <typename Change>
@@ -43,6 +45,7 @@ CWaitDialog::CWaitDialog(QWidget* parent)
     layout->addWidget(m_progress);
     setFixedSize(250, 180);
     s_instance = this;
+    s_shows = 0;
 }
 
 void CWaitDialog::SetProgressText(const QString& text)
@@ -69,6 +72,7 @@ void CWaitDialog::hideEvent(QHideEvent* event)
 void ShowWaitDialog()
 {
     OnUiThread([](CWaitDialog* dialog) {
+        ++s_shows;
         if (!dialog->isVisible())
             dialog->show();
     });
@@ -76,7 +80,11 @@ void ShowWaitDialog()
 
 void CloseWaitDialog()
 {
-    OnUiThread([](CWaitDialog* dialog) { dialog->reject(); });
+    OnUiThread([](CWaitDialog* dialog) {
+        if (s_shows > 0 && --s_shows > 0)
+            return;
+        dialog->reject();
+    });
 }
 
 void SetWaitProgress(const QString& text)

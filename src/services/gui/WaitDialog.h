@@ -25,9 +25,11 @@ private:
     QMovie* m_movie;
 };
 
-// Any thread may call these. Show puts the dialog on screen unless it is there already;
-// Close takes it away (and clears its progress line); SetWaitProgress changes the line
-// under the animation while it is on screen.
+// Any thread may call these. The dialog is counted: each Show puts it on screen unless it
+// is there already, each Close ends one Show, and the dialog goes (its progress line
+// cleared) when the last Show has ended, so that one service ending does not take it from
+// another that still works. SetWaitProgress changes the line under the animation while it
+// is on screen.
 void ShowWaitDialog();
 void CloseWaitDialog();
 void SetWaitProgress(const QString& text);

@@ -24,7 +24,9 @@ bool CImportRequest::UploadSheet(const CSheet& sheet, const Hooks& hooks)
         const CImportChunks::Rows rows = chunks.Chunk(k);
         std::ostringstream json;
         RowsToJson(json, &sheet, rows.first, rows.end);
-        if (!UploadRows(m_uploadUrl, "data", json.view(), m_message, hooks.tellUnreachable)) {
+        if (!UploadRows(m_uploadUrl, "data", json.view(), m_message, hooks.tellUnreachable, hooks.cancel)) {
+            if (hooks.stopping && hooks.stopping())
+                return false;
             if (m_status != kNothingUploaded)
                 m_status = kFailedAfterAccepted;
             return true;

@@ -5,6 +5,7 @@
 #include <string>
 
 class CSheet;
+class CTransferCancel;
 
 // One import of a sheet's rows: where they go, how many per request, and how it has gone
 // so far. Status and message are kept as the uploads go, so that an error raised half way
@@ -25,6 +26,8 @@ public:
         std::function<void(std::size_t rowsSent, std::size_t dataRows)> chunkAccepted;
         // True when the import is to end before its next chunk (the application goes).
         std::function<bool()> stopping;
+        // Ends the upload in progress at once when cancelled; null for none.
+        CTransferCancel* cancel = nullptr;
     };
 
     // uploadUrl is used unchanged for every request; rowsPerChunk below 1 is taken as 1.

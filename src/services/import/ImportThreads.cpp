@@ -4,7 +4,7 @@
 #include <utility>
 #include <iterator>
 
-bool CImportThreads::Start(std::function<void()> work)
+bool CImportThreads::Start(std::function<void(std::stop_token stop)> work)
 {
     std::unique_lock lock(m_lock);
     JoinFinished(lock);
@@ -12,8 +12,8 @@ bool CImportThreads::Start(std::function<void()> work)
         return false;
     Running& running = m_threads.emplace_back();
     try {
-        running.thread = std::thread([this, &running, work = std::move(work)] {
-            work();
+        running.thread = std::jthread([this, &running, work = std::move(work)](std::stop_token stop) {
+            work(stop);
             std::lock_guard done(m_lock);
             running.finished = true;
         });
@@ -42,6 +42,8 @@ void CImportThreads::StopAll()
     {
         std::lock_guard lock(m_lock);
         m_stopRequested = true;
+        for (Running& running : m_threads)
+            running.thread.request_stop();
         m_stopping.notify_all();
         threads.swap(m_threads);
     }

@@ -5,10 +5,11 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
-// The import threads of the process: each request runs on a thread of its own, and none
-// may outlive the application, so every thread started here is joined by StopAll.
+// Import threads: each request runs on a thread of its own, and none may outlive its owner,
+// so every thread started here is stopped through its stop token and joined by StopAll.
 class CImportThreads {
 public:
     CImportThreads() = default;
@@ -16,21 +17,21 @@ public:
     CImportThreads(const CImportThreads&) = delete;
     CImportThreads& operator=(const CImportThreads&) = delete;
 
-    // Runs work on a new thread. False, with nothing started, once StopAll has begun or
-    // when no thread can be had.
-    bool Start(std::function<void()> work);
+    // Runs work on a new thread with a stop token that StopAll requests. False, with
+    // nothing started, once StopAll has begun or when no thread can be had.
+    bool Start(std::function<void(std::stop_token stop)> work);
 
     // True once StopAll has begun: running imports end at their next step.
     bool Stopping() const;
     // Waits for duration, or until StopAll begins.
     void Wait(std::chrono::milliseconds duration) const;
 
-    // Tells every thread to stop and waits until all have ended. Later Starts refuse.
+    // Asks every thread to stop and waits until all have ended. Later Starts refuse.
     void StopAll();
 
 private:
     struct Running {
-        std::thread thread;
+        std::jthread thread;
         bool finished = false;
     };
 

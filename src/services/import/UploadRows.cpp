@@ -1,6 +1,7 @@
 #include "services/import/UploadRows.h"
 
 #include "net/Net.h"
+#include "net/TransferCancel.h"
 #include "platform/CodePage.h"
 #include "protocol/ReplyInfo.h"
 #include "services/import/FormValue.h"
@@ -36,12 +37,15 @@ private:
 } // namespace
 
 bool UploadRows(const std::string& url, const char* key, std::string_view jsonText, std::string& message,
-                const std::function<void()>& tellUnreachable)
+                const std::function<void()>& tellUnreachable, CTransferCancel* cancel)
 {
     CNet net;
+    net.SetCancel(cancel);
     net.AddParam(key, FormValue::Encode(jsonText).c_str());
     Response response(net);
     if (!net.DoPost(url.c_str(), response.Out(), nullptr, false, false) || !response.Text()) {
+        if (cancel && cancel->IsCancelled())
+            return false;
         if (tellUnreachable)
             tellUnreachable();
         return false;

@@ -10,16 +10,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Each thread is told through its own stop token too, which is what cancels its transfers.
 TEST(ImportThreads, StopAllCutsWaitsShortAndJoinsEveryThread)
 {
     CImportThreads threads;
     std::atomic<int> ended{0};
     std::promise<void> waiting[3];
     for (std::promise<void>& started : waiting) {
-        ASSERT_TRUE(threads.Start([&threads, &ended, &started] {
+        ASSERT_TRUE(threads.Start([&threads, &ended, &started](std::stop_token stop) {
             started.set_value();
             threads.Wait(1h);
-            if (threads.Stopping())
+            if (threads.Stopping() && stop.stop_requested())
                 ++ended;
         }));
     }
@@ -30,7 +31,7 @@ TEST(ImportThreads, StopAllCutsWaitsShortAndJoinsEveryThread)
     threads.StopAll();
     EXPECT_EQ(ended.load(), 3);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
-    EXPECT_FALSE(threads.Start([] {})) << "no import starts once the application goes";
+    EXPECT_FALSE(threads.Start([](std::stop_token) {})) << "no import starts once the application goes";
 }
 
 TEST(ImportThreads, ManyShortImportsOneAfterAnother)
@@ -38,7 +39,7 @@ TEST(ImportThreads, ManyShortImportsOneAfterAnother)
     CImportThreads threads;
     std::atomic<int> done{0};
     for (int i = 0; i < 200; ++i)
-        ASSERT_TRUE(threads.Start([&done] { ++done; }));
+        ASSERT_TRUE(threads.Start([&done](std::stop_token) { ++done; }));
     threads.StopAll();
     EXPECT_EQ(done.load(), 200);
 }
