@@ -10,7 +10,7 @@ packages=(
   xvfb xauth fonts-noto-cjk python3
   clang libclang-rt-14-dev
   python3-xlrd python3-xlwt libfreexl-dev libreoffice-calc-nogui
-  util-linux openssl
+  util-linux openssl xdotool
   cups cups-client cups-bsd printer-driver-cups-pdf ghostscript poppler-utils zbar-tools
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 wine libgnutls30
 )

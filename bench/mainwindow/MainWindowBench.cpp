@@ -15,6 +15,7 @@
 #include "mainframe/CustomMenu.h"
 #include "mainframe/MainFrame.h"
 #include "pages/PageTemplate.h"
+#include "services/gui/PageServiceHost.h"
 #include "protocol/ServerExchange.h"
 
 #include "DemoServer.h"
@@ -74,11 +75,11 @@ int RunStart(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     CPageTemplate pageTemplate;
+    CPageServiceHost pageServices;
     auto* frame = new CMainFrame;
     CCustomMenu::GetInstance()->SetConcurrentFetches(fetches);
     frame->OnCreate(login.reply);
-    frame->HostPages(pageTemplate);
-    __hWndMainWindow__ = frame;
+    frame->HostPages(pageTemplate, pageServices);
     pageTemplate.OpenDocumentFile();
     frame->showMaximized();
     while (!frame->windowHandle() || !frame->windowHandle()->isExposed())

@@ -26,6 +26,8 @@ public:
     int Run();
 
     CMainFrame* MainFrame() const { return m_mainFrame; }
+    // What the pages' services share; null before the first InitInstance gets that far.
+    CPageServiceHost* PageServices() const { return m_pageServices.get(); }
 
     static QString TitleString();
     static QString VersionText();

@@ -7,7 +7,6 @@
 #include "mainframe/CustomMenu.h"
 #include "mainframe/MainFrame.h"
 #include "pages/PageState.h"
-#include "services/gui/ImportSheet.h"
 
 #include <QDir>
 #include <QPointer>
@@ -109,7 +108,6 @@ public:
         CIniFile::ResetInstance();
         CCustomMenu::ResetInstance();
         CallerOrigins::Clear();
-        StartImports();
         g_nOpenPages = 0;
         g_bClosingAllPages = false;
         g_bFirstPage = true;

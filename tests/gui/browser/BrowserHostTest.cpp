@@ -1,8 +1,9 @@
 #include "libs/BrowserHost.h"
+#include "libs/BrowserPage.h"
 #include "libs/CallerOrigins.h"
 #include "libs/ClientHandler.h"
+#include "libs/PageBridge.h"
 #include "libs/PageMessageEvent.h"
-#include "platform/CodePage.h"
 
 #include "ClientTestProcess.h"
 #include "HttpTestServer.h"
@@ -33,23 +34,24 @@ namespace {
 constexpr int kLoadTimeoutMs = 30000;
 
 // Every call a page made, one line each: the call's name and its arguments joined by '|',
-// texts as the callbacks received them (code page 936).
+// texts as the page's bridge handed them on (UTF-8).
 std::vector<std::string> g_calls;
 
-void RecordPrintDocument(const char* url, const char* printerKind, int width, int height, const char* tag)
+void RecordCalls(PageBridge* bridge)
 {
-    g_calls.push_back(std::string("printDocument|") + url + "|" + printerKind + "|" + std::to_string(width) + "|"
-                      + std::to_string(height) + "|" + tag);
-}
-
-void RecordPrintPage()
-{
-    g_calls.emplace_back("printPage");
-}
-
-void RecordImportSheet(const char* uploadUrl, int rowsPerChunk)
-{
-    g_calls.push_back(std::string("importSheet|") + uploadUrl + "|" + std::to_string(rowsPerChunk));
+    QObject::connect(bridge, &PageBridge::PrintDocumentRequested,
+                     [](const QString& url, const QString& printerKind, int width, int height, const QString& tag) {
+                         g_calls.push_back(QStringLiteral("printDocument|%1|%2|%3|%4|%5")
+                                               .arg(url, printerKind)
+                                               .arg(width)
+                                               .arg(height)
+                                               .arg(tag)
+                                               .toStdString());
+                     });
+    QObject::connect(bridge, &PageBridge::PrintPageRequested, [] { g_calls.emplace_back("printPage"); });
+    QObject::connect(bridge, &PageBridge::ImportSheetRequested, [](const QString& uploadUrl, int rowsPerChunk) {
+        g_calls.push_back(QStringLiteral("importSheet|%1|%2").arg(uploadUrl).arg(rowsPerChunk).toStdString());
+    });
 }
 
 // What the bridge said of the calls it refused.
@@ -61,9 +63,9 @@ void NoteRefusals(QtMsgType type, const QMessageLogContext&, const QString& mess
         g_refusals << message;
 }
 
-QByteArray Ansi(const QString& text)
+QByteArray Utf8(const QString& text)
 {
-    return QByteArray::fromStdString(CodePage::Utf8ToAnsi(text.toStdString()));
+    return text.toUtf8();
 }
 
 // Stands where a page view stands: receives what its browser reports.
@@ -154,7 +156,6 @@ void BrowserHostTest::initTestCase()
     QVERIFY(m_pages->Port() > 0);
     CallerOrigins::Trust(m_pages->Url("/"));
     QCOMPARE(InitializeCef(), 1);
-    CefRegisterPintCallBack(RecordPrintDocument, RecordPrintPage, RecordImportSheet);
 }
 
 void BrowserHostTest::init()
@@ -189,6 +190,7 @@ QPointer<QWebEngineView> BrowserHostTest::OpenPage(const std::string& url)
     QPointer<QWebEngineView> browser = m_handler->GetBrowser();
     if (!browser)
         return {};
+    RecordCalls(static_cast<BrowserPage*>(browser->page())->Bridge());
     QSignalSpy loaded(browser.data(), &QWebEngineView::loadFinished);
     if (!loaded.wait(kLoadTimeoutMs) || !loaded.first().first().toBool())
         return {};
@@ -215,7 +217,12 @@ void BrowserHostTest::pageCallsReachCallbacks_data()
     const QString url = QStringLiteral("http://127.0.0.1:8765/单据/打印.php?id=7&kind=标签");
     QTest::newRow("document print with Chinese texts")
         << QStringLiteral("<script>velmo.printDocument('%1', 'LABELPRINTER', 100, 60, '订单-001');</script>").arg(url)
-        << QString() << Ansi(QStringLiteral("printDocument|%1|LABELPRINTER|100|60|订单-001").arg(url));
+        << QString() << Utf8(QStringLiteral("printDocument|%1|LABELPRINTER|100|60|订单-001").arg(url));
+
+    QTest::newRow("characters beyond the old code page")
+        << QStringLiteral("<script>velmo.printDocument('%1', 'LABELPRINTER', 1, 2, '王𠀀明 䶮 😀 naïve ½');</script>")
+               .arg(url)
+        << QString() << Utf8(QStringLiteral("printDocument|%1|LABELPRINTER|1|2|王𠀀明 䶮 😀 naïve ½").arg(url));
 
     // Several KB, with what a script string must escape.
     QString tag;
@@ -225,7 +232,7 @@ void BrowserHostTest::pageCallsReachCallbacks_data()
     QTest::newRow("document print with a long tag")
         << QStringLiteral("<script>velmo.printDocument('%1', '面单', -5, 2147483647, %2[0]);</script>")
                .arg(url, tagLiteral)
-        << QString() << Ansi(QStringLiteral("printDocument|%1|面单|-5|2147483647|%2").arg(url, tag));
+        << QString() << Utf8(QStringLiteral("printDocument|%1|面单|-5|2147483647|%2").arg(url, tag));
 
     QTest::newRow("numbers given as texts")
         << QStringLiteral("<script>velmo.printDocument('a.pdf', 'BILLPRINTER', '80', '120', '');</script>")
@@ -240,7 +247,7 @@ void BrowserHostTest::pageCallsReachCallbacks_data()
 
     QTest::newRow("sheet import")
         << QStringLiteral("<script>velmo.importSheet('http://127.0.0.1:8765/导入.php?t=运单', 500);</script>")
-        << QString() << Ansi(QStringLiteral("importSheet|http://127.0.0.1:8765/导入.php?t=运单|500"));
+        << QString() << Utf8(QStringLiteral("importSheet|http://127.0.0.1:8765/导入.php?t=运单|500"));
 }
 
 void BrowserHostTest::pageCallsReachCallbacks()
@@ -333,7 +340,7 @@ void BrowserHostTest::scriptFromWorkerThreadRunsInPage()
     });
     worker.join();
 
-    QTRY_VERIFY(m_sink->Received(WM_PAGE_TITLE, Ansi(QStringLiteral("来自线程"))));
+    QTRY_VERIFY(m_sink->Received(WM_PAGE_TITLE, Utf8(QStringLiteral("来自线程"))));
     QCOMPARE(Evaluate(QStringLiteral("window.fromWorker")).toString(), QStringLiteral("打印成功"));
 }
 
@@ -389,8 +396,8 @@ void BrowserHostTest::pageRequestsReachView_data()
     QTest::addColumn<int>("message");
     QTest::addColumn<QByteArray>("text");
 
-    QTest::newRow("title") << QStringLiteral("<title>订单列表</title>") << QString() << false << int(WM_PAGE_TITLE)
-                           << Ansi(QStringLiteral("订单列表"));
+    QTest::newRow("title") << QStringLiteral("<title>订单列表 😀</title>") << QString() << false
+                           << int(WM_PAGE_TITLE) << Utf8(QStringLiteral("订单列表 😀"));
     QTest::newRow("window.open")
         << QStringLiteral("<script>window.open('http://127.0.0.1:8765/单据.php?id=7&sid=ab');</script>") << QString()
         << false << int(WM_PAGE_OPEN_URL) << QByteArray("http://127.0.0.1:8765/%E5%8D%95%E6%8D%AE.php?id=7&sid=ab");

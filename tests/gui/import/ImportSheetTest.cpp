@@ -12,7 +12,7 @@
 #include "mainframe/MainFrame.h"
 #include "pages/ChildFrame.h"
 #include "pages/VelmoView.h"
-#include "services/gui/ImportSheet.h"
+#include "services/gui/PageServiceHost.h"
 #include "services/gui/WaitDialog.h"
 
 #include <QComboBox>
@@ -468,7 +468,7 @@ private slots:
         QVERIFY(page);
         bool stopped = false;
         m_user.Then<QFileDialog>([&](QFileDialog* dialog) {
-            StopImports();
+            m_app.PageServices()->Stop();
             stopped = true;
             dialog->reject();
         });

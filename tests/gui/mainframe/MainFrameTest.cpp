@@ -10,7 +10,6 @@
 #include "mainframe/KeepAlive.h"
 #include "mainframe/MainFrame.h"
 #include "pages/ChildFrame.h"
-#include "pages/CurrentView.h"
 #include "pages/PageState.h"
 #include "pages/PageTemplate.h"
 #include "pages/VelmoDoc.h"
@@ -399,7 +398,7 @@ void MainFrameTest::ctrlNOpensBlankPage()
     QVERIFY(view->Handler());
     QVERIFY(!view->Handler()->GetBrowser());
     QCOMPARE(g_nOpenPages, 2);
-    QCOMPARE(g_pCurrentView.Get().data(), view);
+    QCOMPARE(frame->windowTitle(), U("Brenvik - 页面加载中..."));
     frame->close();
 }
 

@@ -7,12 +7,12 @@
 #include "libs/ClientHandler.h"
 #include "mainframe/MainFrame.h"
 #include "pages/ChildFrame.h"
-#include "pages/CurrentView.h"
 #include "pages/PageOperations.h"
 #include "pages/PageState.h"
 #include "pages/PageTemplate.h"
 #include "pages/VelmoDoc.h"
 #include "pages/VelmoView.h"
+#include "services/gui/PageServiceHost.h"
 
 #include "ClientTestProcess.h"
 #include "DemoServer.h"
@@ -59,7 +59,6 @@ void RightClick(QWidget* widget, const QPoint& point)
     QContextMenuEvent request(QContextMenuEvent::Mouse, point, widget->mapToGlobal(point));
     QApplication::sendEvent(widget, &request);
 }
-void CountPagePrint() { ++g_pagePrints; }
 
 QString U(const char* text) { return QString::fromUtf8(text); }
 
@@ -85,7 +84,7 @@ private slots:
     void pageTitleShowsOnItsTab();
     void refreshLoadsThePageAgain();
     void noTabMenuWhileDraggingATab();
-    void currentViewFollowsActivationAndNeverAClosedView();
+    void frameTitleFollowsThePageInFrontFromTheStart();
     void scriptsFromAnyThreadRunInLivePagesOnly();
     void browserFollowsViewSize();
 
@@ -104,6 +103,7 @@ private:
     QTemporaryDir m_folder;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CPageTemplate> m_template;
+    std::unique_ptr<CPageServiceHost> m_services = std::make_unique<CPageServiceHost>();
 };
 
 void PagesTest::initTestCase()
@@ -117,7 +117,6 @@ void PagesTest::initTestCase()
     // What the main frame trusts after a login: the server's pages may call the client.
     CallerOrigins::Trust(m_server->Url("/"));
     QCOMPARE(InitializeCef(), 1);
-    CefRegisterPintCallBack(nullptr, CountPagePrint, nullptr);
 }
 
 void PagesTest::init()
@@ -130,9 +129,11 @@ void PagesTest::init()
     m_frame->resize(1000, 700);
     m_frame->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
-    __hWndMainWindow__ = m_frame.get();
     m_template = std::make_unique<CPageTemplate>();
-    m_frame->HostPages(*m_template);
+    m_frame->HostPages(*m_template, *m_services);
+    connect(m_template.get(), &CPageTemplate::PageOpened, this, [](CChildFrame* page) {
+        connect(page->GetActiveView(), &CVelmoView::PrintPageRequested, [] { ++g_pagePrints; });
+    });
     // Start-up's first page.
     m_template->OpenDocumentFile();
     QTRY_COMPARE_WITH_TIMEOUT(ActiveTab(m_frame.get())->windowTitle(), U("演示后台首页"), kLoadTimeoutMs);
@@ -142,7 +143,6 @@ void PagesTest::cleanup()
 {
     m_frame.reset();
     m_template.reset();
-    __hWndMainWindow__ = nullptr;
 }
 
 CChildFrame* PagesTest::Open(const std::string& url, const QString& title)
@@ -393,21 +393,20 @@ void PagesTest::noTabMenuWhileDraggingATab()
     menu->close();
 }
 
-void PagesTest::currentViewFollowsActivationAndNeverAClosedView()
+// The first page is the one in front before the window system has activated anything;
+// the title names the page in front once, and follows the tabs.
+void PagesTest::frameTitleFollowsThePageInFrontFromTheStart()
 {
+    QCOMPARE(m_frame->windowTitle(), U("Brenvik - 演示后台首页"));
     CChildFrame* first = ActiveTab(m_frame.get());
-    QCOMPARE(g_pCurrentView.Get().data(), first->GetActiveView());
     CChildFrame* second = Open(m_server->Url("/cbs/label.php?sid=") + kSid, U("标签打印"));
     QVERIFY(second);
-    QCOMPARE(g_pCurrentView.Get().data(), second->GetActiveView());
+    QTRY_COMPARE(m_frame->windowTitle(), U("Brenvik - 标签打印"));
     m_frame->MdiArea()->setActiveSubWindow(first);
-    QCOMPARE(g_pCurrentView.Get().data(), first->GetActiveView());
+    QTRY_COMPARE(m_frame->windowTitle(), U("Brenvik - 演示后台首页"));
 
-    // Closed, though not yet deleted: current no longer.
-    CVelmoView* closing = first->GetActiveView();
     first->OnFileClose();
-    QVERIFY(g_pCurrentView.Get().data() != closing);
-    QTRY_COMPARE(g_pCurrentView.Get().data(), second->GetActiveView());
+    QTRY_COMPARE(m_frame->windowTitle(), U("Brenvik - 标签打印"));
 }
 
 void PagesTest::scriptsFromAnyThreadRunInLivePagesOnly()
@@ -416,13 +415,14 @@ void PagesTest::scriptsFromAnyThreadRunInLivePagesOnly()
     CChildFrame* second = Open(m_server->Url("/cbs/label.php?sid=") + kSid, U("标签打印"));
     QVERIFY(second);
 
-    // Into the current page, from a worker thread.
-    std::thread([] { CVelmoView::ExecuteScript(g_pCurrentView.Get(), "document.title = '脚本';"); }).join();
+    // Into a page, from a worker thread.
+    const QPointer<CVelmoView> secondView = second->GetActiveView();
+    std::thread([secondView] { CVelmoView::ExecuteScript(secondView, "document.title = '脚本';"); }).join();
     QTRY_COMPARE_WITH_TIMEOUT(second->windowTitle(), U("脚本"), kLoadTimeoutMs);
 
     // A script on its way to a page whose tab closes first is dropped.
     QPointer<QWebEngineView> closedBrowser = second->GetActiveView()->Handler()->GetBrowser();
-    std::thread([] { CVelmoView::ExecuteScript(g_pCurrentView.Get(), "velmo.printPage();"); }).join();
+    std::thread([secondView] { CVelmoView::ExecuteScript(secondView, "velmo.printPage();"); }).join();
     second->OnFileClose();
     // The same script into a live page arrives; once the closed page's browser has gone,
     // nothing of it can arrive any more.
