@@ -1,6 +1,7 @@
 #include "app/AboutDialog.h"
 
 #include "app/VelmoApp.h"
+#include "libs/UserMessage.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     auto* icon = new QLabel(this);
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     auto* product = new QLabel(
-        QString::fromUtf8("%1 客户端，%2 版").arg(QApplication::applicationDisplayName(), CVelmoApp::VersionText()), this);
+        QString::fromUtf8("%1 客户端，%2 版").arg(UserMessage::Title(), CVelmoApp::VersionText()), this);
     auto* owner = new QLabel(QString::fromUtf8("版权所有 (C) 2026 Velmo"), this);
     auto* ok = new QPushButton(QString::fromUtf8("确定"), this);
     ok->setObjectName("okButton");

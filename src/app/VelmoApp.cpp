@@ -7,17 +7,19 @@
 #include "config/IniFile.h"
 #include "libs/BrowserHost.h"
 #include "libs/NoxtelInterface.h"
+#include "libs/UserMessage.h"
 #include "login/InstanceMark.h"
 #include "mainframe/MainFrame.h"
 #include "pages/PageTemplate.h"
 #include "platform/CodePage.h"
 #include "platform/SystemPaths.h"
+#include "platform/TerminationSignal.h"
 #include "platform/UpdateLock.h"
 #include "services/gui/PageServiceHost.h"
 #include "services/gui/WaitDialog.h"
 
 #include <QDir>
-#include <QMessageBox>
+#include <QSocketNotifier>
 
 namespace {
 constexpr char kConfigFile[] = "VelmoConfig.cfg";
@@ -34,7 +36,6 @@ int& CVelmoApp::PrepareProcess(int& argc)
 
 CVelmoApp::CVelmoApp(int& argc, char** argv) : QApplication(PrepareProcess(argc), argv)
 {
-    setApplicationDisplayName(TitleString());
     setWindowIcon(QIcon(":/velmo/velmo.png"));
     m_waitDialog = std::make_unique<CWaitDialog>();
 }
@@ -46,8 +47,6 @@ CVelmoApp::~CVelmoApp()
         m_pageServices->Stop();
 }
 
-QString CVelmoApp::TitleString() { return QStringLiteral("Brenvik"); }
-
 QString CVelmoApp::VersionText()
 {
     return QString::asprintf("%d.%d.%d", VELMO_VERSION_MAJOR, VELMO_VERSION_MINOR, VELMO_VERSION_PATCH);
@@ -56,12 +55,11 @@ QString CVelmoApp::VersionText()
 bool CVelmoApp::InitInstance()
 {
     if (UpdateLock::IsHeld(UpdateLock::SharedPath())) {
-        QMessageBox box(QMessageBox::NoIcon, TitleString(), QString::fromUtf8("客户程序正在更新！"), QMessageBox::Ok);
-        box.exec();
+        UserMessage::Show(nullptr, QString::fromUtf8("客户程序正在更新！"));
         return false;
     }
 
-    m_runningInstance = std::make_unique<RunningInstance>(TitleString());
+    m_runningInstance = std::make_unique<RunningInstance>(UserMessage::Title());
     if (m_runningInstance->HandOverToRunning())
         return false;
     m_runningInstance->Listen();
@@ -126,6 +124,20 @@ void CVelmoApp::OnFileNew()
         m_pageTemplate->OpenDocumentFile();
 }
 
+void CVelmoApp::QuitOnTerminationSignal()
+{
+    const int signalled = TerminationSignal::Watch();
+    if (signalled < 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalled, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        // Closing the frame keeps its window state, as when the user closes it.
+        if (m_mainFrame)
+            m_mainFrame->close();
+        quit();
+    });
+}
+
 int CVelmoApp::ExitInstance(int exitCode)
 {
     if (m_pageServices)
@@ -136,6 +148,7 @@ int CVelmoApp::ExitInstance(int exitCode)
 
 int CVelmoApp::Run()
 {
+    QuitOnTerminationSignal();
     if (!InitInstance())
         return ExitInstance(0);
     return ExitInstance(exec());

@@ -29,12 +29,14 @@ public:
     // What the pages' services share; null before the first InitInstance gets that far.
     CPageServiceHost* PageServices() const { return m_pageServices.get(); }
 
-    static QString TitleString();
     static QString VersionText();
 
 private:
     static int& PrepareProcess(int& argc);
     void CreateWorkingFolders() const;
+    // A request of the system to end the process closes the frame and ends the event loop,
+    // so that the page services stop in order.
+    void QuitOnTerminationSignal();
     void OnAppAbout();
     // The new-document command: a new, blank page tab.
     void OnFileNew();

@@ -3,6 +3,7 @@
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/AnsiText.h"
+#include "libs/UserMessage.h"
 #include "login/LoginMessage.h"
 #include "net/Net.h"
 #include "net/TransferCancel.h"
@@ -123,10 +124,10 @@ void CClientUpdater::ShowMessage(const std::string& ansiText) const
     const QString text = AnsiText::ToQString(ansiText);
     QDialog* dialog = m_view.dialog;
     if (!dialog) {
-        LoginMessage::Show(nullptr, text);
+        UserMessage::Show(nullptr, text);
         return;
     }
-    QMetaObject::invokeMethod(dialog, [dialog, text] { LoginMessage::Show(dialog, text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(dialog, [dialog, text] { UserMessage::Show(dialog, text); }, Qt::QueuedConnection);
 }
 
 bool CClientUpdater::DownloadFailed() const

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QApplication>
+#include "libs/UserMessage.h"
+
 #include <QVariant>
 #include <QWidget>
 
@@ -13,12 +14,12 @@ inline constexpr int kValue = 0x1111;
 
 inline void Set(QWidget* window)
 {
-    window->setProperty(QApplication::applicationDisplayName().toUtf8().constData(), kValue);
+    window->setProperty(UserMessage::Title().toUtf8().constData(), kValue);
 }
 
 inline bool IsSet(const QWidget* window)
 {
-    return window->property(QApplication::applicationDisplayName().toUtf8().constData()).toInt() == kValue;
+    return window->property(UserMessage::Title().toUtf8().constData()).toInt() == kValue;
 }
 
 } // namespace InstanceMark

@@ -3,6 +3,7 @@
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/AnsiText.h"
+#include "libs/UserMessage.h"
 #include "login/DialogUnits.h"
 #include "login/InstanceMark.h"
 #include "login/LoginMessage.h"
@@ -12,10 +13,8 @@
 #include "protocol/ServerExchange.h"
 #include "update/DownloadFolder.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -72,7 +71,7 @@ CLoginDlg::CLoginDlg(bool checkForUpdate, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_checkForUpdate(checkForUpdate)
 {
     setWindowIcon(QIcon(":/velmo/velmo.png"));
-    setWindowTitle(QApplication::applicationDisplayName());
+    setWindowTitle(UserMessage::Title());
     setFixedSize(DialogUnitsX(322), DialogUnitsY(166));
     CreateControls();
 }
@@ -137,9 +136,7 @@ void CLoginDlg::OnInitDialog()
     m_version->setText("V" + AnsiText::ToQString(config->GetLocalVersion()));
 
     if (m_checkForUpdate && m_updater.CheckNewVersion()) {
-        QMessageBox question(QMessageBox::Question, QApplication::applicationDisplayName(),
-                             QString::fromUtf8("有新版本，是否需要更新？"), QMessageBox::Yes | QMessageBox::No, this);
-        if (question.exec() == QMessageBox::Yes)
+        if (UserMessage::Ask(this, QString::fromUtf8("有新版本，是否需要更新？")))
             StartUpdate();
     }
     LoadBackground(m_updater.BackgroundUrl());
@@ -313,4 +310,4 @@ void CLoginDlg::done(int result)
     QDialog::done(result);
 }
 
-void CLoginDlg::ShowMessage(const QString& text) { LoginMessage::Show(this, text); }
+void CLoginDlg::ShowMessage(const QString& text) { UserMessage::Show(this, text); }

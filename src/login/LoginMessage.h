@@ -2,13 +2,8 @@
 
 #include <QString>
 
-class QWidget;
-
-// The message boxes of the login: the application title (its display name) as caption, an
-// OK button, the text as plain text.
+// Texts of the login's message boxes.
 namespace LoginMessage {
-
-void Show(QWidget* parent, const QString& text);
 
 // What the user sees for every failure of the server's side.
 inline QString ServerError() { return QString::fromUtf8("服务器连接异常！"); }

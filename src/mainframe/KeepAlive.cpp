@@ -1,14 +1,15 @@
 #include "mainframe/KeepAlive.h"
 
 #include "libs/NoxtelInterface.h"
+#include "net/TransferCancel.h"
 #include "protocol/MessageItem.h"
 #include "protocol/ReplyInfo.h"
 
 #include <QPromise>
 
 #include <memory>
+#include <stop_token>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 KeepAlive::KeepAlive(QObject* parent) : QObject(parent), m_timer(this)
@@ -38,16 +39,17 @@ void KeepAlive::OnTick()
 {
     if (m_inFlight)
         return;
-    // The watcher may be gone when the answer comes; the shared promise keeps the
-    // result's state alive for the thread until then.
     auto promise = std::make_shared<QPromise<CServerExchange::Result>>();
     m_reply.setFuture(promise->future());
     promise->start();
     try {
-        std::thread([promise] {
-            promise->addResult(CServerExchange::KeepAlive());
+        // The previous request has answered, so replacing its thread only joins it.
+        m_request = std::jthread([promise](std::stop_token stop) {
+            CTransferCancel cancel;
+            const std::stop_callback cancelOnStop(stop, [&cancel] { cancel.Cancel(); });
+            promise->addResult(CServerExchange::KeepAlive(&cancel));
             promise->finish();
-        }).detach();
+        });
     } catch (const std::system_error&) {
         // No thread to spare: this tick is lost like one the server never answered.
         return;

@@ -4,6 +4,7 @@
 #include "libs/AnsiText.h"
 #include "libs/CallerOrigins.h"
 #include "libs/FrameMessageEvent.h"
+#include "libs/UserMessage.h"
 #include "login/LoginDlg.h"
 #include "login/LoginMessage.h"
 #include "mainframe/CustomMenu.h"
@@ -73,7 +74,7 @@ CMainFrame::CMainFrame(QWidget* parent)
       m_searchEditButton(new CSearchEditButton(this)), m_searchButton(new CSearchButton(this))
 {
     setObjectName("mainFrame");
-    setWindowTitle(QApplication::applicationDisplayName());
+    setWindowTitle(UserMessage::Title());
     setAttribute(Qt::WA_DeleteOnClose);
     m_keepAlive->setObjectName("keepAlive");
     // Queued: the keep-alive is done with its answer before the user is asked.
@@ -278,7 +279,7 @@ void CMainFrame::CreateSearchBar()
 
 void CMainFrame::OnSessionExpired()
 {
-    LoginMessage::Show(this, QString::fromUtf8("会话已失效，请重新登录！"));
+    UserMessage::Show(this, QString::fromUtf8("会话已失效，请重新登录！"));
     Relogin();
 }
 
@@ -500,7 +501,7 @@ void CMainFrame::UpdateFrameTitle()
 {
     // "Brenvik - page": the window system is told the whole title, with nothing of its own
     // added, so it shows the application's name once.
-    const QString application = QApplication::applicationDisplayName();
+    const QString application = UserMessage::Title();
     CChildFrame* child = ActiveChild();
     const QString title = child && child->GetDocument() ? application + " - " + child->GetDocument()->GetTitle()
                                                         : application;

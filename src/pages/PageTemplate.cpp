@@ -41,12 +41,6 @@ CVelmoDoc* CPageTemplate::OpenDocumentFile()
     return document;
 }
 
-CVelmoView* CPageTemplate::ActiveView() const
-{
-    auto* frame = m_area ? qobject_cast<CChildFrame*>(m_area->currentSubWindow()) : nullptr;
-    return frame ? frame->GetActiveView() : nullptr;
-}
-
 QList<CVelmoDoc*> CPageTemplate::Documents() const
 {
     QList<CVelmoDoc*> open;

@@ -6,7 +6,6 @@
 
 class CChildFrame;
 class CVelmoDoc;
-class CVelmoView;
 class QMdiArea;
 
 // The document template of the page tabs: creates a document with its tab (CChildFrame)
@@ -28,8 +27,6 @@ public:
     // The new-document path: a document, its tab and view; the view is initialised and
     // the tab activated. Null without a tabbed area.
     CVelmoDoc* OpenDocumentFile();
-    // The view of the tab in front, or null.
-    CVelmoView* ActiveView() const;
 
     // Documents not yet closed, oldest first: those of the tabs in the area.
     QList<CVelmoDoc*> Documents() const;

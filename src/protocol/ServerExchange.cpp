@@ -85,11 +85,11 @@ CServerExchange::Result CServerExchange::Login(const std::string& account, const
     });
 }
 
-CServerExchange::Result CServerExchange::KeepAlive()
+CServerExchange::Result CServerExchange::KeepAlive(CTransferCancel* cancel)
 {
     return Post("user.active", {
         {"sid", CConfigData::GetInstance()->GetSessionId()},
-    });
+    }, cancel);
 }
 
 CServerExchange::Result CServerExchange::Post(const char* function, const Fields& fields, CTransferCancel* cancel)

@@ -31,7 +31,7 @@ public:
     // version, account (ANSI) and password (ANSI).
     static Result Login(const std::string& account, const std::string& password);
     // "user.active": the stored session id. Scrambles nothing, so it needs no scrambling settings.
-    static Result KeepAlive();
+    static Result KeepAlive(CTransferCancel* cancel = nullptr);
 
 private:
     using Fields = std::vector<std::pair<std::string, std::string>>;

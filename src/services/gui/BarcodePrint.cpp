@@ -1,14 +1,13 @@
 #include "services/gui/BarcodePrint.h"
 
+#include "libs/UserMessage.h"
 #include "platform/PrinterResolution.h"
 #include "services/barcode/Code128.h"
 #include "services/gui/PrintConfirmation.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -80,7 +79,7 @@ void CBarcodePrint::OnPrint()
     if (const int dpi = PrinterResolution::DotsPerInch(printer.printerName().toStdString()); dpi > 0)
         printer.setResolution(dpi);
     m_scale = static_cast<float>(printer.resolution()) / kMillimetresPerInch;
-    printer.setDocName(QApplication::applicationDisplayName());
+    printer.setDocName(UserMessage::Title());
 
     // Checked before the document starts: a document once started cannot be abandoned
     // here, and would come out as a blank page. Any character outside ASCII is UTF-8 bytes
@@ -129,7 +128,5 @@ void CBarcodePrint::DrawBarcode(QPainter& painter, std::string_view encoded) con
 
 void CBarcodePrint::ShowMessage(const char* text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), QString::fromUtf8(text),
-                    QMessageBox::Ok, this);
-    box.exec();
+    UserMessage::Show(this, QString::fromUtf8(text));
 }

@@ -1,5 +1,6 @@
 #include "services/gui/ImportSheet.h"
 
+#include "libs/UserMessage.h"
 #include "net/TransferCancel.h"
 #include "services/gui/PageServiceHost.h"
 #include "services/gui/UiThread.h"
@@ -10,10 +11,8 @@
 #include "services/workbook/FirstSheet.h"
 #include "services/workbook/Workbook.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include <chrono>
 #include <filesystem>
@@ -49,9 +48,8 @@ std::optional<std::filesystem::path> ChooseWorkbook()
 void TellServerUnreachable()
 {
     UiThread::Call([] {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                        QString::fromUtf8("服务端链接失败，请确认网络是否正常。"), QMessageBox::Ok);
-        return box.exec();
+        UserMessage::Show(nullptr, QString::fromUtf8("服务端链接失败，请确认网络是否正常。"));
+        return 0;
     });
 }
 

@@ -3,15 +3,14 @@
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/AnsiText.h"
+#include "libs/UserMessage.h"
 #include "services/print/PrinterChoice.h"
 #include "services/script/ScriptText.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QMessageBox>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -102,9 +101,7 @@ void CSetupDialog::OnOK()
     CIniFile::GetInstance().SetFileName(kConfigFile);
     // The choice holds for this run even when the file cannot keep it.
     if (!CConfigData::SavePrinters(label.c_str(), bill.c_str(), doc.c_str())) {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                        QString::fromUtf8("配置文件保存失败！"), QMessageBox::Ok, this);
-        box.exec();
+        UserMessage::Show(this, QString::fromUtf8("配置文件保存失败！"));
     }
     accept();
 }

@@ -7,6 +7,7 @@
 #include "ClientTestProcess.h"
 #include "ModalUser.h"
 #include "PrintedPages.h"
+#include "libs/UserMessage.h"
 #include "platform/PrinterResolution.h"
 #include "services/barcode/Code128.h"
 
@@ -109,7 +110,7 @@ private slots:
         QCOMPARE(PrintedPages::PageCount(pdf), 1);
         // cups-pdf names the file after the job and the document (and may add bytes of its own).
         QVERIFY(QFileInfo(pdf).fileName().contains(
-            QRegularExpression("^job_\\d+-" + QRegularExpression::escape(QApplication::applicationDisplayName()))));
+            QRegularExpression("^job_\\d+-" + QRegularExpression::escape(UserMessage::Title()))));
         const QImage page = m_pages->Render(pdf, kScanDpi);
         QCOMPARE(m_pages->Decode(page), QStringList{text});
         // The whole symbol is on the page: it ends before the printable area does.

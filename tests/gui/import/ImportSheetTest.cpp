@@ -8,6 +8,8 @@
 #include "TestFolder.h"
 #include "UploadServer.h"
 #include "app/VelmoApp.h"
+#include "config/ConfigData.h"
+#include "config/IniFile.h"
 #include "libs/ClientHandler.h"
 #include "mainframe/MainFrame.h"
 #include "pages/ChildFrame.h"
@@ -28,6 +30,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -70,13 +73,16 @@ public:
 
 private:
     // The demo import page in a new tab, in front and loaded, sending rowsPerChunk rows at a
-    // time to upload (the back end's own upload address when empty).
-    CVelmoView* OpenImportPage(int rowsPerChunk, const std::string& upload = {})
+    // time to upload (the back end's own upload address when empty); the page comes from
+    // the server's own address unless pageBase names another.
+    CVelmoView* OpenImportPage(int rowsPerChunk, const std::string& upload = {}, std::string pageBase = {})
     {
         const std::string target = upload.empty() ? m_world->Url("/cbs/upload.php") : upload;
         const QByteArray query = "upload=" + QUrl::toPercentEncoding(QString::fromStdString(target))
             + "&rows=" + QByteArray::number(rowsPerChunk);
-        m_frame->OpenPage(m_world->Url("/cbs/import.php?" + query.toStdString()), "导入", {});
+        if (pageBase.empty())
+            pageBase = m_world->Url("");
+        m_frame->OpenPage(pageBase + "/cbs/import.php?" + query.toStdString(), "导入", {});
         CVelmoView* view = ClientWorld::ActiveView(m_frame);
         if (!view || !QTest::qWaitFor([&] { return Evaluate(view, "typeof window.importResults").toString() == "object"; },
                                       kImportTimeoutMs))
@@ -215,7 +221,8 @@ private slots:
     void init()
     {
         QVERIFY(m_world->Server().Control({{"clear_requests", true}, {"upload_refuse", nullptr},
-                                           {"upload_not_reply", false}, {"upload_http_error", 0}}));
+                                           {"upload_not_reply", false}, {"upload_http_error", 0},
+                                           {"upload_delay", 0}}));
         m_dialogLooks = false;
         m_boxesBefore = m_user.Texts().size();
     }
@@ -457,6 +464,54 @@ private slots:
         QCOMPARE(Results(away), (PageResults{{0, U("文件上传失败")}}));
         QCOMPARE(Boxes(), QStringList{U("服务端链接失败，请确认网络是否正常。")});
         QCOMPARE(UploadedNumbers(), (QList<QStringList>{Numbers(1, 5), Numbers(6, 10), {}}));
+        QTRY_VERIFY(!WaitDialogShown());
+    }
+
+    // The page that asks is behind a tab of an origin the server never named: the answer
+    // reaches the page behind; the one in front may not import and hears nothing.
+    void answerReachesThePageBehindNotTheForeignOneInFront()
+    {
+        CVelmoView* asking = OpenImportPage(5);
+        QVERIFY(asking);
+        CVelmoView* foreign = OpenImportPage(5, {}, m_world->Server().Url(""));
+        QVERIFY(foreign);
+        QCOMPARE(ClientWorld::ActiveView(m_frame), foreign);
+        PressImport(foreign);
+        QTRY_VERIFY(m_frame->statusBar()->currentMessage() == U("此页面不能使用打印和导入"));
+
+        ChooseFile(WriteWorkbook("behind.xls", NumberedWorkbook(7)));
+        PressImport(asking);
+        QTRY_COMPARE_WITH_TIMEOUT(Results(asking).size(), 1, kImportTimeoutMs);
+        QCOMPARE(Results(asking), (PageResults{{1, U("文件上传成功")}}));
+        QCOMPARE(UploadedNumbers(), (QList<QStringList>{Numbers(1, 5), Numbers(6, 7)}));
+        QCOMPARE(Results(foreign).size(), 0);
+        QTRY_VERIFY(!WaitDialogShown());
+    }
+
+    // A print of another page that ends while an upload is on its way leaves the wait
+    // dialog to the import, which closes it when it ends.
+    void printEndingDuringAnImportLeavesTheWaitDialogUp()
+    {
+        CIniFile::GetInstance().SetFileName("VelmoConfig.cfg");
+        CConfigData::SavePrinters("LABEL", "BILL", "A4");
+        QVERIFY(m_world->Server().Control({{"upload_delay", 15}}));
+        CVelmoView* printing = OpenImportPage(5);
+        CVelmoView* importing = OpenImportPage(5);
+        QVERIFY(printing && importing);
+        Evaluate(printing, "window.printResults = [];"
+                           " window.printLabelCallback = function (tag, status) { printResults.push(status); }");
+        ChooseFile(WriteWorkbook("slow.xls", NumberedWorkbook(4)));
+        PressImport(importing);
+        QTRY_VERIFY_WITH_TIMEOUT(WaitDialogShown(), kImportTimeoutMs);
+
+        const QString document = QString::fromStdString(m_world->Url("/pdf/doc.pdf?w=100&h=150&text=DURING"));
+        Evaluate(printing, QStringLiteral("velmo.printDocument('%1', 'LABELPRINTER', 100, 150, 'during')").arg(document));
+        QTRY_VERIFY_WITH_TIMEOUT(Evaluate(printing, "printResults.length").toInt() == 1, kImportTimeoutMs);
+        QCOMPARE(Evaluate(printing, "printResults[0]").toInt(), 1);
+        QVERIFY(Results(importing).isEmpty());
+        QVERIFY(WaitDialogShown());
+
+        QTRY_COMPARE_WITH_TIMEOUT(Results(importing).size(), 1, kImportTimeoutMs);
         QTRY_VERIFY(!WaitDialogShown());
     }
 

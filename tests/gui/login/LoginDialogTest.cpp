@@ -4,6 +4,7 @@
 #include "ModalUser.h"
 
 #include "app/RunningInstance.h"
+#include "libs/UserMessage.h"
 #include "login/LoginDlg.h"
 #include "login/NetSetupDialog.h"
 #include "platform/CodePage.h"
@@ -329,7 +330,7 @@ private slots:
     void secondStartRaisesTheLoginDialog()
     {
         LoginWorld world;
-        RunningInstance instance(CVelmoApp::TitleString());
+        RunningInstance instance(UserMessage::Title());
         QVERIFY(instance.Listen());
         CLoginDlg dialog(false);
         dialog.open();

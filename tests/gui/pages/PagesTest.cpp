@@ -366,7 +366,7 @@ void PagesTest::pageTitleShowsOnItsTab()
     auto* tabs = m_frame->MdiArea()->findChild<QTabBar*>();
     QCOMPARE(tabs->tabText(1), U("运单打印"));
     QCOMPARE(tabs->tabText(0), U("演示后台首页"));
-    QCOMPARE(m_frame->windowTitle(), QApplication::applicationDisplayName() + U(" - 运单打印"));
+    QCOMPARE(m_frame->windowTitle(), U("Brenvik - 运单打印"));
 }
 
 void PagesTest::refreshLoadsThePageAgain()

@@ -28,6 +28,7 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QUrlQuery>
 #include <QWebEngineView>
@@ -55,10 +56,11 @@ public:
     explicit PrintTest(CVelmoApp& app) : m_app(app) { m_user.AnswerAnyWith(QMessageBox::Ok); }
 
 private:
-    // Opens the demo print page in a new tab, in front, and waits until it has loaded.
-    CVelmoView* OpenPrintPage()
+    // Opens the demo print page in a new tab, in front, and waits until it has loaded; at
+    // the server's own address unless url names another.
+    CVelmoView* OpenPrintPage(std::string url = {})
     {
-        m_frame->OpenPage(m_world->Url("/cbs/print.php"), "打印", {});
+        m_frame->OpenPage(url.empty() ? m_world->Url("/cbs/print.php") : url, "打印", {});
         CVelmoView* view = ClientWorld::ActiveView(m_frame);
         if (!view)
             return nullptr;
@@ -212,10 +214,16 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("docPrinter");
         QTest::addColumn<QString>("message");
-        QTest::newRow("PDF not found") << "/pdf/missing.pdf" << "DOCPRINTER" << "A4" << U("文件下载失败");
-        QTest::newRow("empty PDF") << "/pdf/empty.pdf" << "DOCPRINTER" << "A4" << U("文件下载失败");
-        QTest::newRow("printer refuses jobs") << "" << "DOCPRINTER" << "REFUSE" << U("打印失败");
-        QTest::newRow("no such printer kind") << "" << "FAXPRINTER" << "A4" << U("打印失败");
+        QTest::addColumn<QString>("tag");
+        const QString tag = "failing";
+        QTest::newRow("PDF not found") << "/pdf/missing.pdf" << "DOCPRINTER" << "A4" << U("文件下载失败") << tag;
+        QTest::newRow("empty PDF") << "/pdf/empty.pdf" << "DOCPRINTER" << "A4" << U("文件下载失败") << tag;
+        QTest::newRow("printer refuses jobs") << "" << "DOCPRINTER" << "REFUSE" << U("打印失败") << tag;
+        QTest::newRow("no such printer kind") << "" << "FAXPRINTER" << "A4" << U("打印失败") << tag;
+        // A cut address would print another document; a cut tag would answer another job.
+        QTest::newRow("address over its limit") << "/pdf/doc.pdf?w=70&h=99&pad=" + QString(5000, 'x') << "DOCPRINTER"
+                                                << "A4" << U("打印失败") << tag;
+        QTest::newRow("tag over its limit") << "" << "DOCPRINTER" << "A4" << U("打印失败") << U("标签").repeated(1500);
     }
 
     void failuresAnswerThePage()
@@ -224,15 +232,16 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, docPrinter);
         QFETCH(QString, message);
+        QFETCH(QString, tag);
         CConfigData::SavePrinters("LABEL", "BILL", docPrinter.toUtf8().constData());
         CVelmoView* page = OpenPrintPage();
         QVERIFY(page);
         const int before = static_cast<int>(CupsOutput::Printed("A4").size());
 
         const std::string url = path.isEmpty() ? PdfUrl(70, 99, "FAILING") : m_world->Url(path.toStdString());
-        AskToPrint(page, url, kind, 70, 99, "failing");
+        AskToPrint(page, url, kind, 70, 99, tag);
         QTRY_COMPARE_WITH_TIMEOUT(Results(page).size(), 1, kPrintTimeoutMs);
-        QCOMPARE(Results(page)[0].tag, QStringLiteral("failing"));
+        QCOMPARE(Results(page)[0].tag, tag);
         QCOMPARE(Results(page)[0].status, 0);
         QCOMPARE(Results(page)[0].message, message);
         QCOMPARE(TempPdfFiles(), QStringList());
@@ -280,23 +289,35 @@ private slots:
         QCOMPARE(TempPdfFiles(), QStringList());
     }
 
-    void resultGoesToTheTabInFront()
+    // A page behind another tab asks; in front is a page of an origin the server never
+    // named, which may not use the client and must never hear another page's answers.
+    void answersReachThePageBehindNotTheForeignOneInFront()
     {
         CVelmoView* asking = OpenPrintPage();
         QVERIFY(asking);
-        // While the user settles on another tab, the settings dialog holds the job.
-        CConfigData::SavePrinters("", "BILL", "A4");
-        CVelmoView* other = nullptr;
-        m_user.Then<CSetupDialog>([&](CSetupDialog* dialog) {
-            other = OpenPrintPage();
-            auto* label = dialog->findChild<QComboBox*>("labelPrinter");
-            label->setCurrentIndex(label->findText("LABEL"));
-            QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
-        });
-        AskToPrint(asking, PdfUrl(100, 150, "TO-FRONT"), "LABELPRINTER", 100, 150, "front");
-        QTRY_VERIFY_WITH_TIMEOUT(other && Results(other).size() == 1, kPrintTimeoutMs);
-        QCOMPARE(Results(other)[0].tag, QStringLiteral("front"));
-        QCOMPARE(Results(asking).size(), 0);
+        Evaluate(asking, "document.body.insertAdjacentHTML('beforeend',"
+                         " '<div style=\"width:400px;height:400px;background:#000\"></div>')");
+        CVelmoView* foreign = OpenPrintPage(m_world->Server().Url("/cbs/print.php"));
+        QVERIFY(foreign);
+        QCOMPARE(ClientWorld::ActiveView(m_frame), foreign);
+        const int labels = static_cast<int>(CupsOutput::Printed("LABEL").size());
+        const int documents = static_cast<int>(CupsOutput::Printed("A4").size());
+
+        AskToPrint(foreign, PdfUrl(100, 150, "FOREIGN"), "LABELPRINTER", 100, 150, "foreign");
+        QTRY_VERIFY(m_frame->statusBar()->currentMessage() == U("此页面不能使用打印和导入"));
+        AskToPrint(asking, PdfUrl(100, 150, "BEHIND-1"), "LABELPRINTER", 100, 150, "first");
+        AskToPrint(asking, PdfUrl(100, 150, "BEHIND-2"), "LABELPRINTER", 100, 150, "second");
+        Evaluate(asking, "velmo.printPage()");
+
+        QTRY_COMPARE_WITH_TIMEOUT(Results(asking).size(), 2, kPrintTimeoutMs);
+        QCOMPARE(Results(asking)[0].tag, QStringLiteral("first"));
+        QCOMPARE(Results(asking)[1].tag, QStringLiteral("second"));
+        QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(CupsOutput::Printed("LABEL").size()), labels + 2, kPrintTimeoutMs);
+        QVERIFY(CupsOutput::Text(CupsOutput::Printed("LABEL").last()).contains("BEHIND-2"));
+        // The page that asked prints, with its black square, not the one in front.
+        QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(CupsOutput::Printed("A4").size()), documents + 1, kPrintTimeoutMs);
+        QVERIFY(CupsOutput::DarkShare(CupsOutput::Printed("A4").last()) > 0.05);
+        QCOMPARE(Results(foreign).size(), 0);
     }
 
     void closingEveryTabWhileAJobWaitsKeepsThePrinterGoing()

@@ -39,6 +39,9 @@ FIELD_TYPES = {
     "upload_not_reply": (bool,),
     "upload_http_error": (int,),
     "upload_close": (bool,),
+    "upload_delay": (int, float),
+    "pdf_delay": (int, float),
+    "main_page": (str,),
 }
 assert set(FIELD_TYPES) == {f.name for f in dataclasses.fields(Behaviour)}
 

@@ -93,10 +93,10 @@ def menu_tree(base, service_pages=False, service_base=None):
     return tree
 
 
-def server_config(base, pulse):
+def server_config(base, pulse, main_page="/cbs/main.php"):
     return {
         "pulse": pulse,
-        "main_url": base + "/cbs/main.php",
+        "main_url": base + main_page,
         "query_url": base + "/cbs/query.php",
         "label_url": base + "/cbs/label.php",
     }

@@ -15,6 +15,7 @@ from .packages import Packages
 
 INTERFACE_PATH = "/cbs/interface.php"
 UPLOAD_PATH = "/cbs/upload.php"
+REPORT_PATH = "/cbs/report.php"
 LARGEST_PDF_SIDE = 4800  # W and H of /pdf/doc.pdf; three times that is the largest page a PDF has
 ICON = re.compile(r"/ico/([a-z_]+)(16|24|32|48)\.(png|ico)")
 BACKGROUND = re.compile(r"/bgimg/([A-Za-z0-9_-]+)\.png")
@@ -79,13 +80,17 @@ class Handler(BaseHTTPRequestHandler):
         query = {name: values[0] for name, values in parse_qs(url.query, keep_blank_values=True).items()}
         if url.path == INTERFACE_PATH:
             self._send(*self._interface(method, body))
+        elif url.path == REPORT_PATH and method == "POST":
+            self._send(204, "text/plain", b"")
         elif url.path == UPLOAD_PATH and method == "POST":
+            time.sleep(self.server.state.behaviour.upload_delay)
             answer = uploads.answer(self.server.state, body)
             if answer is None:
                 self.close_connection = True
             else:
                 self._send(*answer)
         elif url.path.startswith("/pdf/"):
+            time.sleep(self.server.state.behaviour.pdf_delay)
             self._send(*self._pdf(url.path, query))
         else:
             self._send(*self._resource(url.path, query))
@@ -134,6 +139,8 @@ class Handler(BaseHTTPRequestHandler):
                 return 400, "text/plain; charset=utf-8", b"rows must be a whole number"
             upload = query.get("upload") or self._base() + UPLOAD_PATH
             return 200, html, service_pages.import_page(upload, int(rows), uploads.stored_rows(self.server.state), sid)
+        if path == "/cbs/selftest.php":
+            return 200, html, service_pages.self_test_page(self._base(), sid, query.get("services", "print,import,page"))
         if path == UPLOAD_PATH:
             return 200, "application/json; charset=utf-8", json.dumps(
                 uploads.stored_rows(self.server.state), ensure_ascii=False).encode("utf-8")

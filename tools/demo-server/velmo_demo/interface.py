@@ -85,7 +85,7 @@ class Interface:
             "sid": sid,
             "remark": "登录成功",
             "messages": [],
-            "config": documents.server_config(base, behaviour.pulse),
+            "config": documents.server_config(base, behaviour.pulse, behaviour.main_page),
             "menus": load.menu_tree(base, behaviour),
         }
 

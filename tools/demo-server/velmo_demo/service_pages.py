@@ -108,3 +108,39 @@ def import_page(upload, rows, stored, sid):
             "<script>%s</script>"
             % (rows, IMPORT_SCRIPT % (_script_value(upload), _script_value(rows), _script_value(stored))))
     return page("导入测试", body, sid)
+
+
+# Asks for the services named as soon as it loads, with no click: four prints (the label
+# twice), an import, and once the import has answered, a print of the page itself. Each
+# answer is posted to /cbs/report.php, where the recorded requests show it to whoever
+# watches the server.
+SELF_TEST_SCRIPT = """
+function report(entry) {
+  fetch('/cbs/report.php', {method: 'POST', body: JSON.stringify(entry)});
+}
+function printLabelCallback(tag, status, message) {
+  report({call: 'print', tag: tag, status: status, message: message});
+}
+function parseXlsCallback(status, message) {
+  report({call: 'import', status: status, message: message});
+  if (services.indexOf('page') >= 0) velmo.printPage();
+}
+var prints = %s, upload = %s, services = %s;
+if (window.velmo) {
+  if (services.indexOf('print') >= 0)
+    prints.forEach(function (p) { velmo.printDocument(p.url, p.kind, p.width, p.height, p.tag); });
+  if (services.indexOf('import') >= 0) velmo.importSheet(upload, 1000);
+} else {
+  report({call: 'none'});
+}
+"""
+
+
+def self_test_page(base, sid, services):
+    prints = [{"url": document_url(base, tag, width, height), "kind": kind, "width": width, "height": height,
+               "tag": tag + suffix}
+              for suffix in ("", "-again") for kind, width, height, tag in PRINTS.values()][:4]
+    body = ("<p>页面加载时打印四份文档并导入一个工作簿，结果报告给后台。</p><script>%s</script>"
+            % (SELF_TEST_SCRIPT % (_script_value(prints), _script_value(base + "/cbs/upload.php"),
+                                 _script_value(services.split(",")))))
+    return page("服务自测", body, sid)
