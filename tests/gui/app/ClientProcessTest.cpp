@@ -64,7 +64,7 @@ private:
     // for services.
     bool StartClient(const QString& services)
     {
-        if (!m_server->Control({{"main_page", "/cbs/selftest.php?services=" + services.toStdString()}, {"welcome", false}}))
+        if (!m_server->Control({{"main_page", "/cbs/selftest/" + services.toStdString()}, {"welcome", false}}))
             return false;
         QFile config(m_work->filePath("VelmoConfig.cfg"));
         if (!config.open(QIODevice::WriteOnly))
@@ -222,7 +222,9 @@ private slots:
             QVERIFY(ChooseFile(workbook));
         QVERIFY(QTest::qWaitFor([&] { return Requested(stalledPath.toStdString()); }, 60000));
         QVERIFY(EndsWithin(2000));
-        QVERIFY(Reports().empty());
+        // The page goes with the client: nothing may tell it the transfer failed.
+        for (const Report& report : Reports())
+            QFAIL(qPrintable(QString::fromStdString(report.call + " answered: " + report.message)));
     }
 
 private:

@@ -398,7 +398,7 @@ private slots:
         QCOMPARE(CConfigData::GetInstance()->GetDocPrinter(), std::string("A4"));
     }
 
-    void waitDialogShowsOnceAndClosesFromAnyThread()
+    void waitDialogShowsOnceAndClosesAfterTheLastFromAnyThread()
     {
         CWaitDialog* dialog = WaitDialogInstance();
         QVERIFY(dialog);
@@ -422,6 +422,10 @@ private slots:
         QVERIFY(dialog->geometry().center().x() - dialog->screen()->geometry().center().x() <= 1);
         QCOMPARE(movie->state(), QMovie::Running);
 
+        // Counted: the first service's end leaves it to the second.
+        std::thread(CloseWaitDialog).join();
+        QTest::qWait(100);
+        QVERIFY(dialog->isVisible());
         std::thread(CloseWaitDialog).join();
         QTRY_VERIFY(!dialog->isVisible());
         QVERIFY(dialog->findChild<QLabel*>("waitProgress")->text().isEmpty());

@@ -16,6 +16,7 @@ from .packages import Packages
 INTERFACE_PATH = "/cbs/interface.php"
 UPLOAD_PATH = "/cbs/upload.php"
 REPORT_PATH = "/cbs/report.php"
+SELF_TEST_PATH = "/cbs/selftest/"
 LARGEST_PDF_SIDE = 4800  # W and H of /pdf/doc.pdf; three times that is the largest page a PDF has
 ICON = re.compile(r"/ico/([a-z_]+)(16|24|32|48)\.(png|ico)")
 BACKGROUND = re.compile(r"/bgimg/([A-Za-z0-9_-]+)\.png")
@@ -139,8 +140,9 @@ class Handler(BaseHTTPRequestHandler):
                 return 400, "text/plain; charset=utf-8", b"rows must be a whole number"
             upload = query.get("upload") or self._base() + UPLOAD_PATH
             return 200, html, service_pages.import_page(upload, int(rows), uploads.stored_rows(self.server.state), sid)
-        if path == "/cbs/selftest.php":
-            return 200, html, service_pages.self_test_page(self._base(), sid, query.get("services", "print,import,page"))
+        if path == "/cbs/selftest.php" or path.startswith(SELF_TEST_PATH):
+            services = path[len(SELF_TEST_PATH):] if path.startswith(SELF_TEST_PATH) else "print,import,page"
+            return 200, html, service_pages.self_test_page(self._base(), sid, services)
         if path == UPLOAD_PATH:
             return 200, "application/json; charset=utf-8", json.dumps(
                 uploads.stored_rows(self.server.state), ensure_ascii=False).encode("utf-8")
