@@ -424,7 +424,7 @@ private slots:
 
         // Counted: the first service's end leaves it to the second.
         std::thread(CloseWaitDialog).join();
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
         QVERIFY(dialog->isVisible());
         std::thread(CloseWaitDialog).join();
         QTRY_VERIFY(!dialog->isVisible());
