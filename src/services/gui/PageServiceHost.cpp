@@ -33,7 +33,7 @@ CPageServiceHost::~CPageServiceHost() { Stop(); }
 
 void CPageServiceHost::StartPrintWorker() { m_printWorker.Start(); }
 
-void CPageServiceHost::QueuePrint(const PrintJob& job) { m_printQueue.Push(job); }
+bool CPageServiceHost::QueuePrint(const PrintJob& job) { return m_printQueue.Push(job); }
 
 bool CPageServiceHost::StartImport(std::function<void(std::stop_token stop)> work)
 {

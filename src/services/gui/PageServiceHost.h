@@ -20,8 +20,9 @@ public:
 
     // Starts the print worker; start-up does this last.
     void StartPrintWorker();
-    // Queues job for the worker, which passes its outcome to job.answer.
-    void QueuePrint(const PrintJob& job);
+    // Queues job for the worker, which passes its outcome to job.answer; false when the
+    // queue is full and the job was not queued.
+    bool QueuePrint(const PrintJob& job);
     // Runs an import on a thread of its own; work is to end soon after stop is requested.
     // False, with nothing started, once Stop has begun.
     bool StartImport(std::function<void(std::stop_token stop)> work);

@@ -31,7 +31,10 @@ void CPageServices::PrintDocumentCallBack(const QString& url, const QString& pri
     job.answer = [page = QPointer<CPageServices>(this)](const PrintJob& done, PrintOutcome outcome) {
         RunPageScript(page, PrintResultScript(done.tag, outcome));
     };
-    m_host.QueuePrint(job);
+    if (!m_host.QueuePrint(job)) {
+        qWarning().noquote() << QStringLiteral("velmo.printDocument refused: too many print jobs wait");
+        job.answer(job, PrintOutcome::PrintFailed);
+    }
 }
 
 void CPageServices::PrintPageCallBack()

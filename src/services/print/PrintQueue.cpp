@@ -1,18 +1,15 @@
 #include "services/print/PrintQueue.h"
 
-PrintQueue& PrintQueue::Instance()
-{
-    static PrintQueue queue;
-    return queue;
-}
-
-void PrintQueue::Push(const PrintJob& job)
+bool PrintQueue::Push(const PrintJob& job)
 {
     {
         std::lock_guard lock(m_lock);
+        if (m_jobs.size() >= kMaxWaitingJobs)
+            return false;
         m_jobs.push_back(job);
     }
     m_jobAdded.notify_one();
+    return true;
 }
 
 std::optional<PrintJob> PrintQueue::Take(std::stop_token stop)

@@ -117,6 +117,21 @@ TEST_F(PrintWorkerTest, StopsWhileWaitingForAJob)
     EXPECT_EQ(m_record.Reported(1), std::vector<std::string>{"late=printed"});
 }
 
+// A page calling in a loop fills the queue to its bound; the jobs past it are refused and
+// the queue takes jobs again once the worker has taken one.
+TEST(PrintQueueBound, RefusesJobsPastTheBoundUntilOneIsTaken)
+{
+    PrintQueue queue;
+    for (std::size_t i = 0; i < PrintQueue::kMaxWaitingJobs; ++i)
+        ASSERT_TRUE(queue.Push(Job(std::to_string(i))));
+    EXPECT_FALSE(queue.Push(Job("one too many")));
+
+    std::stop_source running;
+    EXPECT_EQ(queue.Take(running.get_token())->tag, "0");
+    EXPECT_TRUE(queue.Push(Job("room again")));
+    EXPECT_FALSE(queue.Push(Job("full again")));
+}
+
 // A job that waits for something only the stopping thread could give (as a dialog on the
 // user-interface thread) is woken through its stop token; the jobs behind it are left and
 // its outcome is not reported.

@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -486,6 +487,28 @@ private slots:
         QCOMPARE(UploadedNumbers(), (QList<QStringList>{Numbers(1, 5), Numbers(6, 7)}));
         QCOMPARE(Results(foreign).size(), 0);
         QTRY_VERIFY(!WaitDialogShown());
+    }
+
+    // A page that calls in a loop gets one import: the calls made while it runs are
+    // ignored, so one file dialog opens, not 1,500.
+    void callsWhileAnImportRunsAreIgnored()
+    {
+        CVelmoView* page = OpenImportPage(5);
+        QVERIFY(page);
+        QSignalSpy calls(page, &CVelmoView::ImportSheetRequested);
+        int dialogs = 0;
+        m_user.Then<QFileDialog>([&](QFileDialog* dialog) {
+            ++dialogs;
+            QTest::qWaitFor([&] { return calls.size() == 1500; }, kImportTimeoutMs);
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel),
+                              Qt::LeftButton);
+        });
+        Evaluate(page, "for (var i = 0; i < 1500; ++i) velmo.importSheet(upload, rows)");
+        QTRY_VERIFY_WITH_TIMEOUT(m_user.Done(), kImportTimeoutMs);
+        QCOMPARE(calls.size(), 1500);
+        QCOMPARE(dialogs, 1);
+        // The page may import again once the first import has ended.
+        ImportOnceMore(page);
     }
 
     // A print of another page that ends while an upload is on its way leaves the wait
