@@ -9,6 +9,8 @@
 #include "services/print/PrinterKind.h"
 
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -23,6 +25,14 @@ std::string GhostscriptProgram()
     if (!configured.empty())
         return configured;
     return PdfPrinter::DefaultGhostscript(config->GetAppPath(), config->GetGhostScriptPath());
+}
+
+bool StartsAsPdf(const std::string& path)
+{
+    constexpr std::string_view kPdfStart = "%PDF-";
+    char start[kPdfStart.size()] = {};
+    std::ifstream file(path, std::ios::binary);
+    return file.read(start, sizeof start) && std::string_view(start, sizeof start) == kPdfStart;
 }
 
 } // namespace
@@ -46,6 +56,9 @@ PrintOutcome ProcessPrintJob(const PrintJob& job, const AskForPrinterFunction& a
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error || size == 0)
         return PrintOutcome::DownloadFailed;
+    // Ghostscript would run whatever it is given, PostScript programs included.
+    if (!StartsAsPdf(path))
+        return PrintOutcome::PrintFailed;
     return PrintPdfFile(path, job.printerKind, job.width, job.height, askForPrinter, stop) ? PrintOutcome::Printed
                                                                                           : PrintOutcome::PrintFailed;
 }

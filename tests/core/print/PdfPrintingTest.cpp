@@ -143,6 +143,15 @@ TEST_F(PdfPrintingTest, NoDocumentMeansDownloadFailedAndNoGhostscript)
     }
 }
 
+TEST_F(PdfPrintingTest, ADownloadThatIsNoPdfFailsWithoutGhostscript)
+{
+    Configure("LABEL", "BILL", "A4", RecordingGhostscript());
+    AskCount ask;
+    const PrintJob page = MakePrintJob(s_server->Url("/cbs/label.php"), "LABELPRINTER", 100, 150, "t");
+    EXPECT_EQ(ProcessPrintJob(page, ask.Function()), PrintOutcome::PrintFailed);
+    EXPECT_FALSE(GhostscriptRan());
+}
+
 TEST_F(PdfPrintingTest, FailuresOfGhostscriptOrCupsMeanPrintFailed)
 {
     struct Case {
