@@ -22,7 +22,7 @@ constexpr std::chrono::minutes kQueueTimeLimit{1};
 std::string WindowsGhostscriptParameters(long long widthPoints, long long heightPoints, const std::string& printer,
                                          const std::string& pdfPath)
 {
-    return "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=" + std::to_string(widthPoints)
+    return "-dSAFER -dFIXEDMEDIA -dDEVICEWIDTHPOINTS=" + std::to_string(widthPoints)
         + " -dDEVICEHEIGHTPOINTS=" + std::to_string(heightPoints)
         + " -dNoCancel -dNOPAUSE -dBATCH -q -sDEVICE=mswinpr2  -sOutputFile="
         + QuoteWindowsArgument("%printer%" + printer) + " " + QuoteWindowsArgument(pdfPath);

@@ -20,7 +20,7 @@ namespace {
 
 std::vector<std::string> ExpectedArguments(const GhostscriptJob& job)
 {
-    return {"-dFIXEDMEDIA", "-dDEVICEWIDTHPOINTS=" + std::to_string(job.width),
+    return {"-dSAFER", "-dFIXEDMEDIA", "-dDEVICEWIDTHPOINTS=" + std::to_string(job.width),
             "-dDEVICEHEIGHTPOINTS=" + std::to_string(job.height), "-dNoCancel", "-dNOPAUSE", "-dBATCH", "-q",
             "-sDEVICE=mswinpr2", "-sOutputFile=%printer%" + job.printer, job.path};
 }

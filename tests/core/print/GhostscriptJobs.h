@@ -21,30 +21,30 @@ inline std::vector<GhostscriptJob> GhostscriptJobs()
     const std::string& fixed = kGhostscriptFixedParameters;
     return {
         {"Label", 300, 450, "LABEL", "C:\\Temp\\pdfdownload\\  ABCDEF1234456789ABCDEF10203040.TMP",
-         "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=300 -dDEVICEHEIGHTPOINTS=450 " + fixed
+         "-dSAFER -dFIXEDMEDIA -dDEVICEWIDTHPOINTS=300 -dDEVICEHEIGHTPOINTS=450 " + fixed
              + "\"%printer%LABEL\" \"C:\\Temp\\pdfdownload\\  ABCDEF1234456789ABCDEF10203040.TMP\""},
         {"NetworkPrinterWithBlanks", 0, -3, "\\\\print server\\Bill 2", "C:\\T\\a.TMP",
-         "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=0 -dDEVICEHEIGHTPOINTS=-3 " + fixed
+         "-dSAFER -dFIXEDMEDIA -dDEVICEWIDTHPOINTS=0 -dDEVICEHEIGHTPOINTS=-3 " + fixed
              + "\"%printer%\\\\print server\\Bill 2\" \"C:\\T\\a.TMP\""},
         {"ChineseName", 630, 891, "\xB1\xEA\xC7\xA9\xB4\xF2\xD3\xA1\xBB\xFA", "C:\\T\\b.TMP",
-         "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=630 -dDEVICEHEIGHTPOINTS=891 " + fixed
+         "-dSAFER -dFIXEDMEDIA -dDEVICEWIDTHPOINTS=630 -dDEVICEHEIGHTPOINTS=891 " + fixed
              + "\"%printer%\xB1\xEA\xC7\xA9\xB4\xF2\xD3\xA1\xBB\xFA\" \"C:\\T\\b.TMP\""},
         // A name cannot end the quoted argument early or swallow the closing quote.
         {"QuoteInName", 3, 3, "A\" -sDEVICE=nullpage \"x", "C:\\T\\c.TMP",
-         "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=3 -dDEVICEHEIGHTPOINTS=3 " + fixed
+         "-dSAFER -dFIXEDMEDIA -dDEVICEWIDTHPOINTS=3 -dDEVICEHEIGHTPOINTS=3 " + fixed
              + "\"%printer%A\\\" -sDEVICE=nullpage \\\"x\" \"C:\\T\\c.TMP\""},
         {"BackslashAtEnd", 3, 3, "Share\\", "C:\\T\\d.TMP",
-         "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=3 -dDEVICEHEIGHTPOINTS=3 " + fixed
+         "-dSAFER -dFIXEDMEDIA -dDEVICEWIDTHPOINTS=3 -dDEVICEHEIGHTPOINTS=3 " + fixed
              + "\"%printer%Share\\\\\" \"C:\\T\\d.TMP\""},
         {"BackslashesBeforeQuotes", 3, 3, "\\\\srv\\\"A4\"\\\"", "C:\\T\\e.TMP",
-         "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=3 -dDEVICEHEIGHTPOINTS=3 " + fixed
+         "-dSAFER -dFIXEDMEDIA -dDEVICEWIDTHPOINTS=3 -dDEVICEHEIGHTPOINTS=3 " + fixed
              + "\"%printer%\\\\srv\\\\\\\"A4\\\"\\\\\\\"\" \"C:\\T\\e.TMP\""},
         // 乗 and ‐ end in the byte 0x5C: no backslash, so nothing is doubled before the quote.
         {"TrailByteBackslashAtEnd", 3, 3, "\xB1\xEA\xC7\xA9\x81\x5C", "C:\\T\\\xA9\x5C.TMP",
-         "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=3 -dDEVICEHEIGHTPOINTS=3 " + fixed
+         "-dSAFER -dFIXEDMEDIA -dDEVICEWIDTHPOINTS=3 -dDEVICEHEIGHTPOINTS=3 " + fixed
              + "\"%printer%\xB1\xEA\xC7\xA9\x81\x5C\" \"C:\\T\\\xA9\x5C.TMP\""},
         {"TrailByteBackslashBeforeQuote", 3, 3, "\x81\x5C\"", "C:\\T\\f.TMP",
-         "-dFIXEDMEDIA -dDEVICEWIDTHPOINTS=3 -dDEVICEHEIGHTPOINTS=3 " + fixed
+         "-dSAFER -dFIXEDMEDIA -dDEVICEWIDTHPOINTS=3 -dDEVICEHEIGHTPOINTS=3 " + fixed
              + "\"%printer%\x81\x5C\\\"\" \"C:\\T\\f.TMP\""},
     };
 }

@@ -4,34 +4,45 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
-const std::string kCheng = "\xD5\x5C"; // 誠, trail byte 0x5C
+const std::string kCheng = "\xD5\x5C"; // 誠 in code page 936, trail byte 0x5C
 
-TEST(PrintJob, TakesEveryArgumentAndCutsLongTextsAtWholeCharacters)
+// Each text is kept whole; one past its limit marks the job, which is answered with a
+// failure instead of printing a cut address or answering with a cut tag.
+TEST(PrintJob, KeepsTextsWholeAndMarksOnePastItsLimit)
 {
-    const std::string url = "http://erp.example/pdf/" + std::string(300, 'u');
-    const std::string kind = "labelprinter" + std::string(30, ' ');
-    const std::string tag = std::string(1022, 't') + kCheng; // one byte over the field
-
-    const PrintJob job = MakePrintJob(url, kind, -7, 150, tag);
-
-    EXPECT_EQ(std::string(job.url), url.substr(0, 259));
-    EXPECT_EQ(std::string(job.printerKind), kind.substr(0, 31));
-    EXPECT_EQ(job.width, -7);
-    EXPECT_EQ(job.height, 150);
-    EXPECT_EQ(std::string(job.tag), std::string(1022, 't'));
-    EXPECT_EQ(job.tag[1022], '\0');
-    EXPECT_EQ(job.tag[1023], '\0');
-}
-
-TEST(PrintJob, ShortTextsStayWhole)
-{
-    const PrintJob job = MakePrintJob("http://h/a.pdf", "BILLPRINTER", 0, 0, kCheng + "'\\");
-    EXPECT_EQ(std::string(job.url), "http://h/a.pdf");
-    EXPECT_EQ(std::string(job.printerKind), "BILLPRINTER");
-    EXPECT_EQ(std::string(job.tag), kCheng + "'\\");
+    struct Case {
+        const char* name;
+        std::string url;
+        std::string kind;
+        std::string tag;
+        bool withinLimits;
+    };
+    const std::string url = "http://erp.example/pdf/";
+    const std::string longUrl = url + std::string(PrintJob::kMaxUrlBytes - url.size(), 'u');
+    // 4 bytes in UTF-8: a cut in bytes would split it.
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const std::string longTag = std::string(PrintJob::kMaxTagBytes - 4, 't') + emoji;
+    const std::vector<Case> cases = {
+        {"short", "http://h/a.pdf", "BILLPRINTER", "王\xF0\xA0\x80\x80明 'x\\", true},
+        {"every text at its limit", longUrl, std::string(31, 'k'), longTag, true},
+        {"address one byte past", longUrl + "u", "LABELPRINTER", "t", false},
+        {"kind one byte past", url, std::string(32, 'k'), "t", false},
+        {"tag one byte past", url, "LABELPRINTER", longTag + "t", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PrintJob job = MakePrintJob(c.url, c.kind, -7, 150, c.tag);
+        EXPECT_EQ(job.url, c.url);
+        EXPECT_EQ(job.printerKind, c.kind);
+        EXPECT_EQ(job.width, -7);
+        EXPECT_EQ(job.height, 150);
+        EXPECT_EQ(job.tag, c.tag);
+        EXPECT_EQ(job.withinLimits, c.withinLimits);
+    }
 }
 
 struct ScriptCase {
