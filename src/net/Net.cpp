@@ -18,6 +18,8 @@ std::atomic<long> g_stallSeconds{30};
 std::once_flag g_curlReady;
 
 constexpr long kMaxRedirects = 5;
+constexpr long kFirstSuccessStatus = 200;
+constexpr long kFirstRedirectStatus = 300;
 constexpr long kFirstErrorStatus = 400;
 // How long a transfer waits for the network before it looks again; a cancel wakes it sooner.
 constexpr int kPollMs = 1000;
@@ -62,7 +64,7 @@ CurlHandle NewRequest(const char* url, const TransferLimits& limits)
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, g_stallSeconds.load());
     curl_easy_setopt(c, CURLOPT_TIMEOUT, limits.deadlineSeconds);
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, limits.followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -171,8 +173,9 @@ bool Succeeded(CURL* curl, CURLcode result)
 {
     if (result != CURLE_OK)
         return false;
+    // A redirect left unfollowed is no answer to the request.
     const long status = ResponseStatus(curl);
-    return status > 0 && status < kFirstErrorStatus;
+    return status >= kFirstSuccessStatus && status < kFirstRedirectStatus;
 }
 
 } // namespace

@@ -41,6 +41,7 @@ bool UploadRows(const std::string& url, const char* key, std::string_view jsonTe
 {
     CNet net;
     net.SetCancel(cancel);
+    net.SetLimits(Transfer::kUpload);
     net.AddParam(key, FormValue::Encode(jsonText).c_str());
     Response response(net);
     if (!net.DoPost(url.c_str(), response.Out(), nullptr, false, false) || !response.Text()) {

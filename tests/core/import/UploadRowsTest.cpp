@@ -26,7 +26,7 @@ protected:
         CNet::SetTimeouts(5, 5);
         ASSERT_TRUE(s_server->Server().Control({{"clear_requests", true}, {"upload_refuse", nullptr},
                                                 {"upload_not_reply", false}, {"upload_http_error", 0},
-                                                {"upload_close", false}}));
+                                                {"upload_close", false}, {"upload_redirect", false}}));
     }
 
     // Uploads jsonText (UTF-8) to url, counting the calls that tell the user the server is away.
@@ -75,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"refusedWithoutRemark", {{"upload_refuse", {{"chunk", 0}, {"remark", ""}}}}, false, 0, ""},
         AnswerCase{"noReplyDocumentIsAccepted", {{"upload_not_reply", true}}, true, 0, "上次的"},
         AnswerCase{"httpErrorFails", {{"upload_http_error", 500}}, false, 1, "上次的"},
+        // An expired session sends the client to the login page; nothing was stored.
+        AnswerCase{"redirectFails", {{"upload_redirect", true}}, false, 1, "上次的"},
         AnswerCase{"closedWithoutAnswerFails", {{"upload_close", true}}, false, 1, "上次的"}),
     [](const auto& info) { return std::string(info.param.name); });
 

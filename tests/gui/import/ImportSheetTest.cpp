@@ -223,7 +223,7 @@ private slots:
     {
         QVERIFY(m_world->Server().Control({{"clear_requests", true}, {"upload_refuse", nullptr},
                                            {"upload_not_reply", false}, {"upload_http_error", 0},
-                                           {"upload_delay", 0}}));
+                                           {"upload_delay", 0}, {"upload_redirect", false}}));
         m_dialogLooks = false;
         m_boxesBefore = m_user.Texts().size();
     }
@@ -305,6 +305,8 @@ private slots:
                                                   << false << 1 << 0 << U("文件上传失败") << false;
         QTest::newRow("server away") << "{}" << true << 0 << 0 << U("文件上传失败") << true;
         QTest::newRow("HTTP 500") << R"({"upload_http_error": 500})" << false << 1 << 0 << U("文件上传失败") << true;
+        QTest::newRow("redirect of an expired session") << R"({"upload_redirect": true})" << false << 1 << 0
+                                                        << U("文件上传失败") << true;
         QTest::newRow("no reply document: accepted") << R"({"upload_not_reply": true})"
                                                      << false << 3 << 1 << U("文件上传成功") << false;
     }

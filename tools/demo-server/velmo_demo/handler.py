@@ -46,11 +46,13 @@ class Handler(BaseHTTPRequestHandler):
         if self.server.verbose:
             sys.stderr.write("%s - %s\n" % (self.address_string(), format % args))
 
-    def _send(self, status, content_type, body, rate=0):
+    def _send(self, status, content_type, body, rate=0, headers=None):
         if rate > 0:
             self._send_slowly(status, content_type, body, rate)
             return
         self.send_response(status)
+        for name, value in (headers or {}).items():
+            self.send_header(name, value)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
@@ -88,6 +90,8 @@ class Handler(BaseHTTPRequestHandler):
             answer = uploads.answer(self.server.state, body)
             if answer is None:
                 self.close_connection = True
+            elif answer is uploads.REDIRECT:
+                self._send(*answer, headers={"Location": uploads.REDIRECT_TARGET})
             else:
                 self._send(*answer)
         elif url.path.startswith("/pdf/"):

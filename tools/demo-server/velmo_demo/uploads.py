@@ -1,12 +1,15 @@
 """The upload address of the spreadsheet import: "data" holds a JSON array of rows, sent as
 percent-encoded UTF-8; the answer is a reply document. Test knobs make it refuse one upload,
-answer with no reply document or an HTTP error, or close the connection instead."""
+answer with no reply document, a redirect or an HTTP error, or close the connection instead."""
 
 import json
 
 from .forms import first_values, parse_form
 from .state import Upload
 
+# As a server answers when the session has expired: off to its login page.
+REDIRECT = (302, "text/html; charset=utf-8", b"")
+REDIRECT_TARGET = "/cbs/main.php"
 NOT_A_REPLY = "<html><body>上传已收到</body></html>".encode("utf-8")
 
 
@@ -45,6 +48,8 @@ def answer(state, body):
             answered = _reply(False, refusal.get("remark", ""))
         elif behaviour.upload_close:
             answered = None
+        elif behaviour.upload_redirect:
+            answered = REDIRECT
         elif behaviour.upload_http_error:
             answered = behaviour.upload_http_error, "text/plain; charset=utf-8", "服务器错误".encode("utf-8")
         elif behaviour.upload_not_reply:
