@@ -54,6 +54,14 @@ QString CVelmoApp::VersionText()
 
 bool CVelmoApp::InitInstance()
 {
+    // Printed documents and the update lock live there: in a folder that others can reach
+    // they could read what is printed, plant links or stop every start.
+    const std::string tempFolder = SystemPaths::UserTempFolder();
+    if (!SystemPaths::IsPrivateFolder(tempFolder)) {
+        UserMessage::Show(nullptr, QString::fromUtf8("临时文件夹 %1 不安全：它必须属于当前用户，且其他用户不能访问。")
+                                       .arg(QString::fromStdString(tempFolder)));
+        return false;
+    }
     if (UpdateLock::IsHeld(UpdateLock::SharedPath())) {
         UserMessage::Show(nullptr, QString::fromUtf8("客户程序正在更新！"));
         return false;

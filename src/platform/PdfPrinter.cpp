@@ -6,6 +6,11 @@
 
 #include <chrono>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace PdfPrinter {
 
 namespace {
@@ -58,6 +63,17 @@ std::string GhostscriptOutputFile(const std::string& path)
     return escaped;
 }
 
+// Makes path as a new, empty file of this user's: never through a link planted under its
+// name, which Ghostscript would follow and overwrite the file it points to.
+bool CreateExclusively(const std::string& path)
+{
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file < 0)
+        return false;
+    close(file);
+    return true;
+}
+
 } // namespace
 
 std::string DefaultGhostscript(const std::string&, const std::string&)
@@ -71,6 +87,8 @@ bool Print(const std::string& ghostscript, const std::string& pdfPath, const std
     const std::string width = std::to_string(widthPoints);
     const std::string height = std::to_string(heightPoints);
     const std::string rendered = pdfPath + ".pdf";
+    if (!CreateExclusively(rendered))
+        return false;
     const RemovedAtEnd renderedGoes(rendered);
 
     const ChildProcess::Result render = ChildProcess::Run(ghostscript,

@@ -3,6 +3,9 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #endif
 
@@ -19,6 +22,8 @@ std::string UserTempFolder()
     return std::string(buffer, length);
 }
 
+bool IsPrivateFolder(const std::string&) { return true; }
+
 bool AddHiddenAttribute(const std::string& path)
 {
     const DWORD attributes = GetFileAttributesA(path.c_str());
@@ -28,16 +33,45 @@ bool AddHiddenAttribute(const std::string& path)
 
 #else
 
-// $TMPDIR when set, else /tmp.
-std::string UserTempFolder()
+namespace {
+
+// The variable's value without trailing separators; empty when unset or empty.
+std::string FolderFromEnvironment(const char* name)
 {
-    const char* fromEnvironment = std::getenv("TMPDIR");
-    std::string folder = fromEnvironment && *fromEnvironment ? fromEnvironment : "/tmp";
+    const char* value = std::getenv(name);
+    std::string folder = value ? value : "";
     while (folder.size() > 1 && folder.back() == kSeparator)
         folder.pop_back();
-    if (folder.back() != kSeparator)
-        folder += kSeparator;
-    return folder;
+    return folder == "/" ? std::string() : folder;
+}
+
+} // namespace
+
+std::string UserTempFolder()
+{
+    std::string folder = FolderFromEnvironment("XDG_RUNTIME_DIR");
+    if (!folder.empty()) {
+        folder += "/velmo";
+    } else {
+        folder = FolderFromEnvironment("TMPDIR");
+        if (folder.empty())
+            folder = "/tmp";
+        folder += "/velmo-" + std::to_string(geteuid());
+    }
+    // Made when missing; one that is there already is for IsPrivateFolder to judge.
+    mkdir(folder.c_str(), 0700);
+    return folder + kSeparator;
+}
+
+bool IsPrivateFolder(const std::string& folder)
+{
+    // A trailing separator would make lstat follow a link.
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == kSeparator)
+        path.pop_back();
+    struct stat info = {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid()
+        && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 bool AddHiddenAttribute(const std::string&)

@@ -11,8 +11,15 @@ inline constexpr char kSeparator = '\\';
 inline constexpr char kSeparator = '/';
 #endif
 
-// The user's temporary folder, ending with the separator.
+// The user's own folder for temporary files, ending with the separator. On Windows the
+// user's temporary folder. Elsewhere "velmo" in $XDG_RUNTIME_DIR where the session has
+// one, else "velmo-<user id>" in $TMPDIR or /tmp, made (mode 0700) when missing: printed
+// documents must not be readable by other users, nor links be planted under their names.
 std::string UserTempFolder();
+
+// True when folder is a folder, not a link, owned by this user, which no one else may
+// read, write or enter. Always true on Windows, whose temporary folder is the user's.
+bool IsPrivateFolder(const std::string& folder);
 
 // Adds the hidden attribute to what path (a file or folder) already has. Elsewhere than on
 // Windows there is no such attribute (and names stay as they are), so nothing changes.

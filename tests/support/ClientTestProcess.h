@@ -169,6 +169,8 @@ private:
         if (ProcessFolder().isEmpty() || !QDir().mkpath(ProcessFolder() + "/home"))
             return false;
         qputenv("HOME", (ProcessFolder() + "/home").toLocal8Bit());
+        // Temporary files go below each case's own TMPDIR, not into the session's folder.
+        qunsetenv("XDG_RUNTIME_DIR");
         qputenv("USER", QByteArray("velmo-test-") + QByteArray::number(QCoreApplication::applicationPid()));
         return true;
     }

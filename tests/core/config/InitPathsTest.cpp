@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(ConfigData, InitPathsBuildsTheWorkingFolders)
@@ -26,8 +28,10 @@ TEST(ConfigData, InitPathsBuildsTheWorkingFolders)
     EXPECT_EQ(config.GetAppName(), "velmo");
     EXPECT_EQ(config.GetDownloadPath(), "./download/");
     EXPECT_EQ(config.GetUpdatePath(), "./Update/");
-    EXPECT_EQ(config.GetTempPathA(), folder.Path().string() + "/pdfdownload/");
-    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "pdfdownload"));
+    // In the user's own folder there.
+    const std::string own = "velmo-" + std::to_string(geteuid());
+    EXPECT_EQ(config.GetTempPathA(), folder.Path().string() + "/" + own + "/pdfdownload/");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / own / "pdfdownload"));
 }
 
 } // namespace

@@ -31,6 +31,7 @@ protected:
         s_temp = SharedTemp() / ("velmo-print-" + std::to_string(getpid()));
         std::filesystem::create_directories(s_temp);
         setenv("TMPDIR", s_temp.c_str(), 1);
+        unsetenv("XDG_RUNTIME_DIR");
         CConfigData::InitPaths("velmo");
         try {
             s_server = std::make_unique<DemoServer>();
@@ -50,7 +51,7 @@ protected:
     {
         ASSERT_TRUE(s_server) << s_serverError;
         m_pdfFolder = CConfigData::GetInstance()->GetTempPathA();
-        ASSERT_EQ(m_pdfFolder, (s_temp / "pdfdownload").string() + "/");
+        ASSERT_EQ(m_pdfFolder, (s_temp / ("velmo-" + std::to_string(geteuid())) / "pdfdownload").string() + "/");
         CIniFile::GetInstance().SetFileName(m_folder.File("VelmoConfig.cfg"));
     }
 

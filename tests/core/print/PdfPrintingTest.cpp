@@ -1,6 +1,7 @@
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "platform/ChildProcess.h"
+#include "platform/PdfPrinter.h"
 #include "services/print/PdfPrinting.h"
 #include "services/print/PrintQueue.h"
 #include "services/print/PrintWorker.h"
@@ -150,6 +151,20 @@ TEST_F(PdfPrintingTest, ADownloadThatIsNoPdfFailsWithoutGhostscript)
     const PrintJob page = MakePrintJob(s_server->Url("/cbs/label.php"), "LABELPRINTER", 100, 150, "t");
     EXPECT_EQ(ProcessPrintJob(page, ask.Function()), PrintOutcome::PrintFailed);
     EXPECT_FALSE(GhostscriptRan());
+}
+
+// A link planted under the name of Ghostscript's output file: the file it points to stays
+// as it was, and the print fails.
+TEST_F(PdfPrintingTest, ALinkPlantedForTheOutputIsNeverWrittenThrough)
+{
+    const std::string victim = m_folder.File("victim");
+    TestFolder::Write(victim, "precious");
+    const std::string pdf = m_folder.File("planted.TMP");
+    TestFolder::Write(pdf, "%PDF-1.4\n");
+    fs::create_symlink(victim, pdf + ".pdf");
+
+    EXPECT_FALSE(PdfPrinter::Print("gs", pdf, "LABEL", 300, 450));
+    EXPECT_EQ(TestFolder::Read(victim), "precious");
 }
 
 TEST_F(PdfPrintingTest, FailuresOfGhostscriptOrCupsMeanPrintFailed)

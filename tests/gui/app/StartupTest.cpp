@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 QStringList Entries(const QString& path)
@@ -82,7 +84,7 @@ private slots:
     {
         LoginDriver login(LoginDriver::Action::Cancel, [this] {
             QCOMPARE(Entries(m_workDir), (QStringList{"Update", "bgImg", "download", "ico", "log"}));
-            QVERIFY(QDir(m_tempDir + "/pdfdownload").exists());
+            QVERIFY(QDir(m_tempDir + "/velmo-" + QString::number(geteuid()) + "/pdfdownload").exists());
             QCOMPARE(CConfigData::GetInstance()->GetLocalVersion(), CVelmoApp::VersionText().toStdString());
             QCOMPARE(CConfigData::GetInstance()->GetInterfaceUrl(),
                      std::string("http://127.0.0.1:8765/cbs/interface.php"));
