@@ -59,6 +59,24 @@ private slots:
 
     void cleanup() { ClientTestProcess::EndCase(); }
 
+    // Another local user made the client's temporary folder first, open to everyone.
+    void temporaryFolderOpenToOthersRefusesTheStart()
+    {
+        const QString folder = m_tempDir + "/velmo-" + QString::number(geteuid());
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
+                                                  | QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ExeOwner));
+        ModalUser user;
+        user.Ok();
+        QVERIFY(!m_app.InitInstance());
+
+        QCOMPARE(user.Texts(), QStringList{QString::fromUtf8("临时文件夹 %1/ 不安全：它必须属于当前用户，且其他用户不能访问。")
+                                               .arg(folder)});
+        QVERIFY(Entries(m_workDir).isEmpty());
+        QCOMPARE(Entries(folder), QStringList());
+    }
+
     void updateLockHeldRefusesWithoutCreatingAnything()
     {
         QProcess holder;
