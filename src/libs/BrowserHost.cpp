@@ -2,6 +2,7 @@
 
 #include "libs/BrowserPage.h"
 #include "libs/ClientHandler.h"
+#include "libs/PageCrashRecovery.h"
 
 #include <QFile>
 #include <QWebEngineProfile>
@@ -52,6 +53,7 @@ int CreateBrowser(QWidget* parent, const QRect& rect, CefRefPtr<ClientHandler> h
         return 0;
     auto* browser = new QWebEngineView(parent);
     browser->setPage(new BrowserPage(handler, browser));
+    new PageCrashRecovery(browser);
     browser->setGeometry(rect.isEmpty() ? parent->rect() : rect);
     handler->OnAfterCreated(browser);
     handler->LoadUrl(url);

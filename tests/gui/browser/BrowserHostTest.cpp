@@ -23,7 +23,9 @@
 #include <QTest>
 #include <QWebEnginePage>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <thread>
@@ -131,6 +133,7 @@ private slots:
     void newPagesOpenOnlyForWebAddresses();
     void historyFlagsFollowNavigation();
     void reloadLoadsPageAgain();
+    void crashedPageLoadsAgainOnceThenOffersALink();
     void browserHoldsHandlerWhileItLives();
     void printPrintsPageOnChosenPrinter_data();
     void printPrintsPageOnChosenPrinter();
@@ -518,6 +521,51 @@ void BrowserHostTest::reloadLoadsPageAgain()
 
     m_handler->ReLoad();
     QTRY_VERIFY_WITH_TIMEOUT(m_sink->Received(WM_PAGE_TITLE, "reload"), kLoadTimeoutMs);
+}
+
+// The renderer of a page is killed: the page shows a notice and loads again; killed again
+// within a minute, it keeps a notice with a link that loads it. Another page, in a renderer
+// of its own, goes on.
+void BrowserHostTest::crashedPageLoadsAgainOnceThenOffersALink()
+{
+    const std::string url = WritePage(QStringLiteral("crash.html"), QStringLiteral("<title>运单</title>"),
+                                      QStringLiteral("<p id=\"alive\">1</p>"));
+    QPointer<QWebEngineView> browser = OpenPage(url);
+    QVERIFY(browser);
+    // Another site, so another renderer.
+    std::string otherUrl = WritePage(QStringLiteral("other.html"), {}, QStringLiteral("<p>2</p>"));
+    otherUrl.replace(otherUrl.find("127.0.0.1"), 9, "localhost");
+    CefRefPtr<ClientHandler> otherHandler(new ClientHandler);
+    QCOMPARE(CreateBrowser(m_sink.get(), QRect(0, 0, 400, 300), otherHandler, otherUrl), 1);
+    QPointer<QWebEngineView> other = otherHandler->GetBrowser();
+    QSignalSpy otherLoaded(other.data(), &QWebEngineView::loadFinished);
+    QVERIFY(otherLoaded.wait(kLoadTimeoutMs));
+    const qint64 otherRenderer = other->page()->renderProcessPid();
+    const QString alive = QStringLiteral("document.getElementById('alive') !== null");
+    QSignalSpy titles(browser.data(), &QWebEngineView::titleChanged);
+
+    QVERIFY(kill(static_cast<pid_t>(browser->page()->renderProcessPid()), SIGKILL) == 0);
+    const auto noticeShown = [&titles] {
+        return std::any_of(titles.begin(), titles.end(),
+                           [](const QList<QVariant>& title) { return title.first() == QStringLiteral("页面已停止响应"); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(noticeShown() && browser->title() == QStringLiteral("运单"), kLoadTimeoutMs);
+    QCOMPARE(browser->url().toString().toStdString(), url);
+    QTRY_VERIFY_WITH_TIMEOUT(Evaluate(alive).toBool(), kLoadTimeoutMs);
+
+    QVERIFY(kill(static_cast<pid_t>(browser->page()->renderProcessPid()), SIGKILL) == 0);
+    const QString link = QStringLiteral("document.getElementById('reload') ? document.getElementById('reload').href : ''");
+    // A script sent to the dead renderer would get no answer: the title comes first.
+    QTRY_COMPARE_WITH_TIMEOUT(browser->title(), QStringLiteral("页面已停止响应"), kLoadTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Evaluate(link).toString().toStdString(), url, kLoadTimeoutMs);
+    Evaluate(QStringLiteral("document.getElementById('reload').click()"));
+    QTRY_VERIFY_WITH_TIMEOUT(browser->title() == QStringLiteral("运单") && Evaluate(alive).toBool(), kLoadTimeoutMs);
+
+    QCOMPARE(other->page()->renderProcessPid(), otherRenderer);
+    auto done = std::make_shared<QVariant>();
+    other->page()->runJavaScript(QStringLiteral("1 + 1"), [done](const QVariant& value) { *done = value; });
+    QTRY_COMPARE(done->toInt(), 2);
+    otherHandler->CloseAllBrowsers();
 }
 
 void BrowserHostTest::browserHoldsHandlerWhileItLives()
