@@ -22,6 +22,7 @@ source "$cups_dir/env"
 python3 -B -m unittest discover -s "$root/tools/cups/tests" -q
 (cd "$root/tools/demo-server" && python3 -B -m unittest discover -s tests -t . -q)
 ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)"
+"$root/tools/package/check-package.sh" "$root/build"
 "$root/tools/sanitize/run-tests.sh"
 "$root/tools/windows/build-and-test.sh" "$root/build"
 "$root/fuzz/run.sh" "${VELMO_FUZZ_SECONDS:-45}"

@@ -18,6 +18,7 @@
 #include "services/gui/PageServiceHost.h"
 #include "services/gui/WaitDialog.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QSocketNotifier>
 
@@ -139,6 +140,13 @@ void CVelmoApp::QuitOnTerminationSignal()
         return;
     auto* notifier = new QSocketNotifier(signalled, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] {
+        m_terminationRequested = true;
+        // Dialogs (the login among them) run loops of their own, which quit() does not end
+        // before the application's own loop runs.
+        for (QWidget* window : topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                dialog->reject();
+        }
         // Closing the frame keeps its window state, as when the user closes it.
         if (m_mainFrame)
             m_mainFrame->close();
@@ -157,7 +165,7 @@ int CVelmoApp::ExitInstance(int exitCode)
 int CVelmoApp::Run()
 {
     QuitOnTerminationSignal();
-    if (!InitInstance())
+    if (!InitInstance() || m_terminationRequested)
         return ExitInstance(0);
     return ExitInstance(exec());
 }

@@ -47,4 +47,5 @@ private:
     // Made anew by each InitInstance, stopped by ExitInstance.
     std::unique_ptr<CPageServiceHost> m_pageServices;
     QPointer<CMainFrame> m_mainFrame;
+    bool m_terminationRequested = false;
 };
