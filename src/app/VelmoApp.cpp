@@ -10,7 +10,6 @@
 #include "login/InstanceMark.h"
 #include "mainframe/MainFrame.h"
 #include "pages/PageTemplate.h"
-#include "platform/CodePage.h"
 #include "platform/SystemPaths.h"
 #include "platform/UpdateLock.h"
 #include "services/gui/PageServiceHost.h"
@@ -21,8 +20,6 @@
 
 namespace {
 constexpr char kConfigFile[] = "VelmoConfig.cfg";
-
-std::string ToAnsi(const QString& text) { return CodePage::Utf16ToAnsi(text.toStdU16String()); }
 } // namespace
 
 int& CVelmoApp::PrepareProcess(int& argc)
@@ -71,7 +68,7 @@ bool CVelmoApp::InitInstance()
         CConfigData::LoadFromFile();
     CConfigData::ComposeInterfaceUrl();
     CConfigData::GetInstance()->SetLocalVersion(VersionText().toLatin1().constData());
-    CConfigData::InitPaths(ToAnsi(applicationFilePath()).c_str());
+    CConfigData::InitPaths(applicationFilePath().toStdString().c_str());
     CreateWorkingFolders();
 
     setOrganizationName("VELMO");

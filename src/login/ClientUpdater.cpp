@@ -2,7 +2,6 @@
 
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
-#include "libs/AnsiText.h"
 #include "login/LoginMessage.h"
 #include "net/Net.h"
 #include "net/TransferCancel.h"
@@ -36,17 +35,17 @@ bool CClientUpdater::RequestVersion()
         return false;
     }
     REPLY_INFO info;
-    if (!ParseReply(exchange.reply.c_str(), &info)) {
-        ShowMessage(AnsiText::FromQString(LoginMessage::ServerError()));
+    if (!ParseReply(exchange.reply, info)) {
+        ShowMessage(LoginMessage::ServerError().toStdString());
         return false;
     }
     if (!info.result) {
-        ShowMessage(info.remark[0] ? std::string(info.remark) : AnsiText::FromQString(LoginMessage::ServerError()));
+        ShowMessage(info.remark.empty() ? LoginMessage::ServerError().toStdString() : info.remark);
         return false;
     }
     if (!info.cbsvers.empty()) {
         VERSION_INFO version;
-        if (ParseVersionInfo(info.cbsvers.c_str(), &version)) {
+        if (ParseVersionInfo(info.cbsvers, version)) {
             m_serverVersion = version.number;
             m_packageUrl = version.url;
         }
@@ -115,12 +114,12 @@ void CClientUpdater::RunUpdate(UpdateDialog dialog)
         QMetaObject::invokeMethod(shown, [shown] { shown->reject(); }, Qt::QueuedConnection);
 }
 
-void CClientUpdater::ShowMessage(const std::string& ansiText) const
+void CClientUpdater::ShowMessage(const std::string& message) const
 {
     // A closed dialog has nothing more to say.
     if (IsAbandoned())
         return;
-    const QString text = AnsiText::ToQString(ansiText);
+    const QString text = QString::fromStdString(message);
     QDialog* dialog = m_view.dialog;
     if (!dialog) {
         LoginMessage::Show(nullptr, text);

@@ -2,7 +2,6 @@
 
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
-#include "libs/AnsiText.h"
 #include "login/DialogUnits.h"
 #include "login/InstanceMark.h"
 #include "login/LoginMessage.h"
@@ -133,8 +132,8 @@ void CLoginDlg::OnInitDialog()
 {
     InstanceMark::Set(this);
     const CConfigData* config = CConfigData::GetInstance();
-    m_account->setText(AnsiText::ToQString(config->GetUserNameA()));
-    m_version->setText("V" + AnsiText::ToQString(config->GetLocalVersion()));
+    m_account->setText(QString::fromStdString(config->GetUserNameA()));
+    m_version->setText("V" + QString::fromStdString(config->GetLocalVersion()));
 
     if (m_checkForUpdate && m_updater.CheckNewVersion()) {
         QMessageBox question(QMessageBox::Question, QApplication::applicationDisplayName(),
@@ -224,7 +223,7 @@ void CLoginDlg::OnLogin()
         m_password->setFocus();
         return;
     }
-    if (LoginRequest(AnsiText::FromQString(account), AnsiText::FromQString(password))) {
+    if (LoginRequest(account.toStdString(), password.toStdString())) {
         accept();
         return;
     }
@@ -236,21 +235,21 @@ bool CLoginDlg::LoginRequest(const std::string& account, const std::string& pass
 {
     const CServerExchange::Result exchange = CServerExchange::Login(account, password);
     if (!exchange.Succeeded()) {
-        ShowMessage(AnsiText::ToQString(exchange.error));
+        ShowMessage(QString::fromStdString(exchange.error));
         return false;
     }
     m_replyText = exchange.reply;
     REPLY_INFO info;
-    if (!ParseReply(m_replyText.c_str(), &info)) {
+    if (!ParseReply(m_replyText, info)) {
         ShowMessage(LoginMessage::ServerError());
         return false;
     }
     if (!info.result) {
-        ShowMessage(info.remark[0] ? AnsiText::ToQString(info.remark) : LoginMessage::ServerError());
+        ShowMessage(info.remark.empty() ? LoginMessage::ServerError() : QString::fromStdString(info.remark));
         return false;
     }
     CIniFile::GetInstance().SetFileName(kConfigFile);
-    if (!CConfigData::SaveLogin(account.c_str(), info.sid))
+    if (!CConfigData::SaveLogin(account.c_str(), info.sid.c_str()))
         ShowMessage(LoginMessage::ConfigSaveError());
     return true;
 }
@@ -258,10 +257,10 @@ bool CLoginDlg::LoginRequest(const std::string& account, const std::string& pass
 void CLoginDlg::OnNetSetup()
 {
     CIniFile::GetInstance().SetFileName(kConfigFile);
-    CNetSetupDialog dialog(AnsiText::ToQString(CConfigData::GetInstance()->GetServerUrl()), this);
+    CNetSetupDialog dialog(QString::fromStdString(CConfigData::GetInstance()->GetServerUrl()), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const std::string serverUrl = AnsiText::FromQString(dialog.ServerUrl());
+    const std::string serverUrl = dialog.ServerUrl().toStdString();
     if (!serverUrl.empty() && !CConfigData::SaveServerUrl(serverUrl.c_str()))
         ShowMessage(LoginMessage::ConfigSaveError());
     CConfigData::ComposeInterfaceUrl();

@@ -2,9 +2,7 @@
 
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
-#include "libs/AnsiText.h"
 #include "services/print/PrinterChoice.h"
-#include "services/script/ScriptText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,8 +20,6 @@
 namespace {
 
 constexpr char kConfigFile[] = "VelmoConfig.cfg";
-// The name as the list hands it over: at most 126 bytes, whole characters.
-constexpr std::size_t kNameBytes = 126;
 
 QComboBox* AddPrinterRow(QFormLayout* rows, const char* label, const char* objectName)
 {
@@ -43,10 +39,7 @@ void Preselect(QComboBox* list, const std::vector<std::string>& entries, const s
         list->setCurrentIndex(index);
 }
 
-std::string SelectedName(const QComboBox* list)
-{
-    return std::string(ScriptText::CutWhole(AnsiText::FromQString(list->currentText()), kNameBytes));
-}
+std::string SelectedName(const QComboBox* list) { return list->currentText().toStdString(); }
 
 } // namespace
 
@@ -81,11 +74,11 @@ void CSetupDialog::OnInitDialog()
 {
     std::vector<std::string> names;
     for (const QString& name : QPrinterInfo::availablePrinterNames())
-        names.push_back(AnsiText::FromQString(name));
+        names.push_back(name.toStdString());
     SortPrinterNames(names);
     for (QComboBox* list : {m_docPrinter, m_billPrinter, m_labelPrinter}) {
         for (const std::string& name : names)
-            list->addItem(AnsiText::ToQString(name));
+            list->addItem(QString::fromStdString(name));
     }
 
     const CConfigData* config = CConfigData::GetInstance();
