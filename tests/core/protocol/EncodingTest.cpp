@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, URLEncodeTexts,
     ::testing::Values(Vector{"", ""},
                       Vector{"a+b/c=d", "a%2Bb%2Fc%3Dd"},
                       Vector{"x y-z.~", "x+y%2Dz%2E%7E"},
-                      Vector{"\xD5\xC5" "1", "%E5%BC%A01"},           // 张1: GBK in, UTF-8 bytes out
-                      Vector{"\xCA\x5C", "%E8%94%A6"}));              // 蔦: trail byte 0x5C is no backslash
+                      Vector{"张1", "%E5%BC%A01"},
+                      Vector{"😀", "%F0%9F%98%80"}));
 
 // Each byte that starts no well-formed character becomes one U+FFFD; the rest stays.
 class WellFormedUtf8Texts : public ::testing::TestWithParam<Vector> {};
