@@ -8,6 +8,7 @@
 #include "platform/PackageFile.h"
 #include "platform/UpdateLock.h"
 #include "protocol/ReplyInfo.h"
+#include "protocol/ServerAddress.h"
 #include "protocol/ServerExchange.h"
 #include "protocol/VersionInfo.h"
 #include "update/DownloadFolder.h"
@@ -82,7 +83,8 @@ bool CClientUpdater::DownloadAndRun()
     CNet net;
     net.SetLimits(Transfer::kPackage);
     net.SetCancel(Cancel());
-    const bool downloaded = net.DownloadFile_Post(m_packageUrl.c_str(), target.c_str(), &ReportProgress, this);
+    const bool downloaded
+        = net.DownloadFile_Post(ServerAddress(m_packageUrl).c_str(), target.c_str(), &ReportProgress, this);
     if (!downloaded || !StartVerified(target)) {
         // Nothing unverified stays where it could be started by mistake. Without a file
         // name the target is the folder itself, which stays.
@@ -156,7 +158,7 @@ bool CClientUpdater::IsVerified(const CPackageFile& package, const std::string& 
     CNet net;
     net.SetLimits(Transfer::kSignature);
     net.SetCancel(Cancel());
-    const bool verified = net.DownloadFile_Post(signatureUrl.c_str(), signaturePath.c_str(), nullptr, nullptr)
+    const bool verified = net.DownloadFile_Post(ServerAddress(signatureUrl).c_str(), signaturePath.c_str(), nullptr, nullptr)
         && PackageSignature::Verify(package.Bytes(), m_serverVersion, signaturePath, publicKeyPath);
     std::remove(signaturePath.c_str());
     return verified;

@@ -8,6 +8,7 @@
 #include "login/NetSetupDialog.h"
 #include "net/Net.h"
 #include "protocol/ReplyInfo.h"
+#include "protocol/ServerAddress.h"
 #include "protocol/ServerExchange.h"
 #include "update/DownloadFolder.h"
 
@@ -165,7 +166,7 @@ void CLoginDlg::LoadBackground(const std::string& address)
             return;
         CNet net;
         net.SetLimits(Transfer::kPicture);
-        net.DownloadFile_Post(address.c_str(), path.c_str(), nullptr, nullptr);
+        net.DownloadFile_Post(ServerAddress(address).c_str(), path.c_str(), nullptr, nullptr);
     }
     QPixmap picture;
     if (DownloadFolder::IsFile(path) && LoadPicture(path, picture))

@@ -101,9 +101,9 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("ASCII name") << "setup.sh";
-        // Saved under its name as the address gives it, and started from there.
+        // Asked for in GBK, as the server reads its paths; saved under its name and started
+        // from there.
         QTest::newRow("Chinese name") << Utf8("更新包.sh");
-        QTest::newRow("name beyond GBK") << Utf8("更新😀𠀀.sh");
     }
 
     void signedPackageIsStartedAndEndsTheDialog()
