@@ -95,6 +95,7 @@ bool CConfigData::SaveLogin(const char* userName, const char* sessionId)
     CConfigData* config = GetInstance();
     std::lock_guard lock(ini.m_lock);
     config->SetUserName(userName);
+    // "&", not "&&": a value the file cannot store leaves the others to be saved.
     const bool stored = ini.SetValue(kRunTimeInfo, "UserName", userName ? userName : "")
         & ini.SetValue(kServerUrlInfo, "InterfaceName", config->GetInterfaceName());
     const bool saved = ini.Save();
