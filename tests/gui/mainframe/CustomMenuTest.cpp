@@ -326,7 +326,7 @@ void CustomMenuTest::sharedFileNameGoesToFirstFetched()
 
 void CustomMenuTest::cacheFileNames_data()
 {
-    QTest::addColumn<QByteArray>("address"); // code page 936
+    QTest::addColumn<QByteArray>("address"); // UTF-8
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<bool>("usable");
     QTest::newRow("last part") << QByteArray("http://h/ico/a16.png") << QByteArray("a16.png") << true;
@@ -336,8 +336,8 @@ void CustomMenuTest::cacheFileNames_data()
     QTest::newRow("dot dot") << QByteArray("http://h/..") << QByteArray("..") << false;
     QTest::newRow("backslash") << QByteArray("http://h/a\\b.png") << QByteArray("a\\b.png") << false;
     QTest::newRow("colon") << QByteArray("c:d.png") << QByteArray("c:d.png") << false;
-    // The second byte of this character is the backslash's: still no backslash.
-    QTest::newRow("double-byte character") << QByteArray("http://h/\x81\\16.png") << QByteArray("\x81\\16.png") << true;
+    // 乗 ends in the backslash's byte in GBK; in UTF-8 no byte of it is one.
+    QTest::newRow("characters beyond ASCII") << QByteArray("http://h/乗😀16.png") << QByteArray("乗😀16.png") << true;
 }
 
 void CustomMenuTest::cacheFileNames()
