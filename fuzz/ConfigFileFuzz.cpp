@@ -1,6 +1,6 @@
-// Reads arbitrary bytes as the configuration file, changes one value, saves and reads the
-// file again: the value set must read back, and what the client reads from the file must
-// be as it was before.
+// Reads arbitrary bytes as the configuration file, changes one value (UTF-8), saves and
+// reads the file again: the value set must read back, or be refused when the file's code
+// page cannot store it, and what the client reads from the file must be as it was before.
 #include "config/IniFile.h"
 
 #include "FuzzFile.h"
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string before[kKeyCount];
     for (std::size_t i = 0; i < kKeyCount; ++i)
         before[i] = ini.GetValue(kClientKeys[i].first, kClientKeys[i].second, kUnset);
-    ini.SetValue(kClientKeys[changed].first, kClientKeys[changed].second, value);
+    const bool stored = ini.SetValue(kClientKeys[changed].first, kClientKeys[changed].second, value);
     if (!ini.Save())
         std::abort();
 
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < kKeyCount; ++i) {
         const std::string after = ini.GetValue(kClientKeys[i].first, kClientKeys[i].second, kUnset);
         // An empty value is written as a bare key, which reads as unset.
-        if (i == changed ? !value.empty() && after != value : after != before[i])
+        if (i == changed && stored ? !value.empty() && after != value : after != before[i])
             std::abort();
     }
     return 0;

@@ -11,7 +11,6 @@
 #include "login/InstanceMark.h"
 #include "mainframe/MainFrame.h"
 #include "pages/PageTemplate.h"
-#include "platform/CodePage.h"
 #include "platform/SystemPaths.h"
 #include "platform/TerminationSignal.h"
 #include "platform/UpdateLock.h"
@@ -24,8 +23,6 @@
 
 namespace {
 constexpr char kConfigFile[] = "VelmoConfig.cfg";
-
-std::string ToAnsi(const QString& text) { return CodePage::Utf16ToAnsi(text.toStdU16String()); }
 } // namespace
 
 int& CVelmoApp::PrepareProcess(int& argc)
@@ -78,7 +75,7 @@ bool CVelmoApp::InitInstance()
         CConfigData::LoadFromFile();
     CConfigData::ComposeInterfaceUrl();
     CConfigData::GetInstance()->SetLocalVersion(VersionText().toLatin1().constData());
-    CConfigData::InitPaths(ToAnsi(applicationFilePath()).c_str());
+    CConfigData::InitPaths(applicationFilePath().toStdString().c_str());
     CreateWorkingFolders();
 
     setOrganizationName("VELMO");

@@ -95,11 +95,12 @@ bool CConfigData::SaveLogin(const char* userName, const char* sessionId)
     CConfigData* config = GetInstance();
     std::lock_guard lock(ini.m_lock);
     config->SetUserName(userName);
-    ini.SetValue(kRunTimeInfo, "UserName", userName ? userName : "");
-    ini.SetValue(kServerUrlInfo, "InterfaceName", config->GetInterfaceName());
+    // "&", not "&&": a value the file cannot store leaves the others to be saved.
+    const bool stored = ini.SetValue(kRunTimeInfo, "UserName", userName ? userName : "")
+        & ini.SetValue(kServerUrlInfo, "InterfaceName", config->GetInterfaceName());
     const bool saved = ini.Save();
     config->SetSessionId(sessionId);
-    return saved;
+    return stored && saved;
 }
 
 bool CConfigData::SaveServerUrl(const char* serverUrl)
@@ -107,8 +108,8 @@ bool CConfigData::SaveServerUrl(const char* serverUrl)
     CIniFile& ini = CIniFile::GetInstance();
     std::lock_guard lock(ini.m_lock);
     GetInstance()->SetServerUrl(serverUrl);
-    ini.SetValue(kServerUrlInfo, "ServerUrl", serverUrl ? serverUrl : "");
-    return ini.Save();
+    const bool stored = ini.SetValue(kServerUrlInfo, "ServerUrl", serverUrl ? serverUrl : "");
+    return ini.Save() && stored;
 }
 
 bool CConfigData::SavePrinters(const char* labelPrinter, const char* billPrinter, const char* docPrinter)
@@ -119,10 +120,10 @@ bool CConfigData::SavePrinters(const char* labelPrinter, const char* billPrinter
     config->SetLabelPrinter(labelPrinter);
     config->SetBillPrinter(billPrinter);
     config->SetDocPrinter(docPrinter);
-    ini.SetValue(kRunTimeInfo, "LabelPrinterName", labelPrinter ? labelPrinter : "");
-    ini.SetValue(kRunTimeInfo, "BillPrinterName", billPrinter ? billPrinter : "");
-    ini.SetValue(kRunTimeInfo, "DocPrinterName", docPrinter ? docPrinter : "");
-    return ini.Save();
+    const bool stored = ini.SetValue(kRunTimeInfo, "LabelPrinterName", labelPrinter ? labelPrinter : "")
+        & ini.SetValue(kRunTimeInfo, "BillPrinterName", billPrinter ? billPrinter : "")
+        & ini.SetValue(kRunTimeInfo, "DocPrinterName", docPrinter ? docPrinter : "");
+    return ini.Save() && stored;
 }
 
 void CConfigData::InitPaths(const char* programPath)

@@ -5,8 +5,9 @@
 
 class CVelmoApp;
 
-// The one process-wide store of settings and session data. Getters return copies and
-// may be called from any thread; each returns a whole value, old or new.
+// The one process-wide store of settings and session data, texts in UTF-8 (the file keeps
+// the ANSI code page, see CIniFile). Getters return copies and may be called from any
+// thread; each returns a whole value, old or new.
 class CConfigData {
 public:
     static CConfigData* GetInstance();
@@ -15,7 +16,8 @@ public:
     static void ResetInstance();
     static void LoadFromFile();
     // The saves keep the values in memory whatever happens to the file; false when the
-    // file could not be written, so that the user can be told.
+    // file could not be written, or a value holds a character that the file's code page
+    // cannot store (that value's line keeps what it had), so that the user can be told.
     static bool SaveLogin(const char* userName, const char* sessionId);
     static bool SaveServerUrl(const char* serverUrl);
     static bool SavePrinters(const char* labelPrinter, const char* billPrinter, const char* docPrinter);

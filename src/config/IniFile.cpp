@@ -1,5 +1,6 @@
 #include "config/IniFile.h"
 
+#include "config/ExactAnsi.h"
 #include "platform/ReplacingFile.h"
 
 #include <cstdio>
@@ -150,20 +151,23 @@ std::string CIniFile::GetValue(const std::string& section, const std::string& ke
     for (std::size_t i = header + 1; i < end; ++i) {
         const KeyLine line = SplitKeyLine(m_lines[i]);
         if (!line.bare && line.key == key)
-            return std::string(line.value);
+            return ExactAnsi::ToUtf8(line.value);
     }
     return defaultValue;
 }
 
-void CIniFile::SetValue(const std::string& section, const std::string& key, const std::string& value)
+bool CIniFile::SetValue(const std::string& section, const std::string& key, const std::string& value)
 {
+    const std::optional<std::string> ansi = ExactAnsi::FromUtf8(value);
+    if (!ansi)
+        return false;
     std::lock_guard lock(m_lock);
-    std::string newLine = value.empty() ? key : key + "=" + value;
+    std::string newLine = ansi->empty() ? key : key + "=" + *ansi;
     const std::size_t header = FindSection(section);
     if (header == kNotFound) {
         m_lines.push_back("[" + section + "]");
         m_lines.push_back(std::move(newLine));
-        return;
+        return true;
     }
     const std::size_t end = SectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i) {
@@ -171,10 +175,11 @@ void CIniFile::SetValue(const std::string& section, const std::string& key, cons
         // does not pile up lines.
         if (SplitKeyLine(m_lines[i]).key == key) {
             m_lines[i] = std::move(newLine);
-            return;
+            return true;
         }
     }
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(end), std::move(newLine));
+    return true;
 }
 
 std::size_t CIniFile::FindSection(const std::string& section) const

@@ -5,7 +5,9 @@
 #include <vector>
 
 // The line-based store behind "VelmoConfig.cfg". One object for the process; every
-// operation holds the lock, so the line list is never seen half changed.
+// operation holds the lock, so the line list is never seen half changed. The file is in the
+// ANSI code page 936 (GBK); values go in and out as UTF-8, and lines that no value change
+// touches are written back byte for byte.
 class CIniFile {
 public:
     static CIniFile& GetInstance();
@@ -17,7 +19,8 @@ public:
     bool Load();
     bool Save();
     std::string GetValue(const std::string& section, const std::string& key, const std::string& defaultValue);
-    void SetValue(const std::string& section, const std::string& key, const std::string& value);
+    // False, leaving the line as it was, when the code page cannot store value.
+    bool SetValue(const std::string& section, const std::string& key, const std::string& value);
 
 private:
     // Its static operations hold the lock across a whole read or a change and its

@@ -1,6 +1,5 @@
 #include "libs/NoxtelInterface.h"
 
-#include "libs/AnsiText.h"
 #include "libs/FrameMessageEvent.h"
 #include "libs/NoxtelPopup.h"
 
@@ -17,11 +16,6 @@ NoxtelInterface* g_instance = nullptr;
 
 constexpr int kMargin = 8;
 constexpr int kSpacing = 6;
-
-QString FromAnsi(const char* text)
-{
-    return text ? AnsiText::ToQString(text) : QString();
-}
 
 } // namespace
 
@@ -51,9 +45,11 @@ int NoxtelInterface::InitMessageInterface(QWidget* mainWindow)
     return 0;
 }
 
-int NoxtelInterface::AddMessage(const char* title, const char* content, const char* url, const char* type)
+int NoxtelInterface::AddMessage(const std::string& title, const std::string& content, const std::string& url,
+                                const std::string& type)
 {
-    auto* popup = new NoxtelPopup(FromAnsi(title), FromAnsi(content), url ? url : "", FromAnsi(type));
+    auto* popup = new NoxtelPopup(QString::fromStdString(title), QString::fromStdString(content), url,
+                                  QString::fromStdString(type));
     connect(popup, &NoxtelPopup::OpenRequested, this, &NoxtelInterface::OnOpenRequested);
     connect(popup, &QObject::destroyed, this, &NoxtelInterface::OnPopupGone);
     m_waiting.push_back(popup);

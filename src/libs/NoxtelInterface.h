@@ -24,9 +24,9 @@ public:
     // page. Returns 0.
     int InitMessageInterface(QWidget* mainWindow);
 
-    // Shows one notice. Texts are code page 936 and copied: the caller may free them as
-    // soon as the call returns. Null texts count as empty. Returns 0.
-    int AddMessage(const char* title, const char* content, const char* url, const char* type);
+    // Shows one notice; texts are UTF-8. Returns 0.
+    int AddMessage(const std::string& title, const std::string& content, const std::string& url,
+                   const std::string& type);
 
 private:
     NoxtelInterface() = default;

@@ -13,7 +13,7 @@ class QEnterEvent;
 class NoxtelPopup : public QFrame {
     Q_OBJECT
 public:
-    // Texts as the server sent them; url stays in the code page to be handed on unchanged.
+    // Texts as the server sent them; url is handed on unchanged.
     NoxtelPopup(const QString& title, const QString& content, std::string url, const QString& type);
 
     // Takes the height its texts need at its fixed width.

@@ -2,7 +2,6 @@
 
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
-#include "libs/AnsiText.h"
 #include "libs/UserMessage.h"
 #include "login/LoginMessage.h"
 #include "net/Net.h"
@@ -10,6 +9,7 @@
 #include "platform/PackageFile.h"
 #include "platform/UpdateLock.h"
 #include "protocol/ReplyInfo.h"
+#include "protocol/ServerAddress.h"
 #include "protocol/ServerExchange.h"
 #include "protocol/VersionInfo.h"
 #include "update/DownloadFolder.h"
@@ -37,17 +37,17 @@ bool CClientUpdater::RequestVersion()
         return false;
     }
     REPLY_INFO info;
-    if (!ParseReply(exchange.reply.c_str(), &info)) {
-        ShowMessage(AnsiText::FromQString(LoginMessage::ServerError()));
+    if (!ParseReply(exchange.reply, info)) {
+        ShowMessage(LoginMessage::ServerError().toStdString());
         return false;
     }
     if (!info.result) {
-        ShowMessage(info.remark[0] ? std::string(info.remark) : AnsiText::FromQString(LoginMessage::ServerError()));
+        ShowMessage(info.remark.empty() ? LoginMessage::ServerError().toStdString() : info.remark);
         return false;
     }
     if (!info.cbsvers.empty()) {
         VERSION_INFO version;
-        if (ParseVersionInfo(info.cbsvers.c_str(), &version)) {
+        if (ParseVersionInfo(info.cbsvers, version)) {
             m_serverVersion = version.number;
             m_packageUrl = version.url;
         }
@@ -84,7 +84,8 @@ bool CClientUpdater::DownloadAndRun()
     CNet net;
     net.SetLimits(Transfer::kPackage);
     net.SetCancel(Cancel());
-    const bool downloaded = net.DownloadFile_Post(m_packageUrl.c_str(), target.c_str(), &ReportProgress, this);
+    const bool downloaded
+        = net.DownloadFile_Post(ServerAddress(m_packageUrl).c_str(), target.c_str(), &ReportProgress, this);
     if (!downloaded || !StartVerified(target)) {
         // Nothing unverified stays where it could be started by mistake. Without a file
         // name the target is the folder itself, which stays.
@@ -116,12 +117,12 @@ void CClientUpdater::RunUpdate(UpdateDialog dialog)
         QMetaObject::invokeMethod(shown, [shown] { shown->reject(); }, Qt::QueuedConnection);
 }
 
-void CClientUpdater::ShowMessage(const std::string& ansiText) const
+void CClientUpdater::ShowMessage(const std::string& message) const
 {
     // A closed dialog has nothing more to say.
     if (IsAbandoned())
         return;
-    const QString text = AnsiText::ToQString(ansiText);
+    const QString text = QString::fromStdString(message);
     QDialog* dialog = m_view.dialog;
     if (!dialog) {
         UserMessage::Show(nullptr, text);
@@ -158,7 +159,7 @@ bool CClientUpdater::IsVerified(const CPackageFile& package, const std::string& 
     CNet net;
     net.SetLimits(Transfer::kSignature);
     net.SetCancel(Cancel());
-    const bool verified = net.DownloadFile_Post(signatureUrl.c_str(), signaturePath.c_str(), nullptr, nullptr)
+    const bool verified = net.DownloadFile_Post(ServerAddress(signatureUrl).c_str(), signaturePath.c_str(), nullptr, nullptr)
         && PackageSignature::Verify(package.Bytes(), m_serverVersion, signaturePath, publicKeyPath);
     std::remove(signaturePath.c_str());
     return verified;

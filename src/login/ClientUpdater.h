@@ -41,7 +41,7 @@ public:
     const std::string& BackgroundUrl() const { return m_backgroundUrl; }
 
 private:
-    void ShowMessage(const std::string& ansiText) const;
+    void ShowMessage(const std::string& message) const;
     bool DownloadFailed() const;
     bool StartVerified(const std::string& packagePath) const;
     bool IsVerified(const CPackageFile& package, const std::string& packagePath) const;

@@ -2,7 +2,6 @@
 
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
-#include "libs/AnsiText.h"
 #include "libs/UserMessage.h"
 #include "login/DialogUnits.h"
 #include "login/InstanceMark.h"
@@ -10,6 +9,7 @@
 #include "login/NetSetupDialog.h"
 #include "net/Net.h"
 #include "protocol/ReplyInfo.h"
+#include "protocol/ServerAddress.h"
 #include "protocol/ServerExchange.h"
 #include "update/DownloadFolder.h"
 
@@ -132,8 +132,8 @@ void CLoginDlg::OnInitDialog()
 {
     InstanceMark::Set(this);
     const CConfigData* config = CConfigData::GetInstance();
-    m_account->setText(AnsiText::ToQString(config->GetUserNameA()));
-    m_version->setText("V" + AnsiText::ToQString(config->GetLocalVersion()));
+    m_account->setText(QString::fromStdString(config->GetUserNameA()));
+    m_version->setText("V" + QString::fromStdString(config->GetLocalVersion()));
 
     if (m_checkForUpdate && m_updater.CheckNewVersion()) {
         if (UserMessage::Ask(this, QString::fromUtf8("有新版本，是否需要更新？")))
@@ -163,7 +163,7 @@ void CLoginDlg::LoadBackground(const std::string& address)
             return;
         CNet net;
         net.SetLimits(Transfer::kPicture);
-        net.DownloadFile_Post(address.c_str(), path.c_str(), nullptr, nullptr);
+        net.DownloadFile_Post(ServerAddress(address).c_str(), path.c_str(), nullptr, nullptr);
     }
     QPixmap picture;
     if (DownloadFolder::IsFile(path) && LoadPicture(path, picture))
@@ -221,7 +221,7 @@ void CLoginDlg::OnLogin()
         m_password->setFocus();
         return;
     }
-    if (LoginRequest(AnsiText::FromQString(account), AnsiText::FromQString(password))) {
+    if (LoginRequest(account.toStdString(), password.toStdString())) {
         accept();
         return;
     }
@@ -233,21 +233,21 @@ bool CLoginDlg::LoginRequest(const std::string& account, const std::string& pass
 {
     const CServerExchange::Result exchange = CServerExchange::Login(account, password);
     if (!exchange.Succeeded()) {
-        ShowMessage(AnsiText::ToQString(exchange.error));
+        ShowMessage(QString::fromStdString(exchange.error));
         return false;
     }
     m_replyText = exchange.reply;
     REPLY_INFO info;
-    if (!ParseReply(m_replyText.c_str(), &info)) {
+    if (!ParseReply(m_replyText, info)) {
         ShowMessage(LoginMessage::ServerError());
         return false;
     }
     if (!info.result) {
-        ShowMessage(info.remark[0] ? AnsiText::ToQString(info.remark) : LoginMessage::ServerError());
+        ShowMessage(info.remark.empty() ? LoginMessage::ServerError() : QString::fromStdString(info.remark));
         return false;
     }
     CIniFile::GetInstance().SetFileName(kConfigFile);
-    if (!CConfigData::SaveLogin(account.c_str(), info.sid))
+    if (!CConfigData::SaveLogin(account.c_str(), info.sid.c_str()))
         ShowMessage(LoginMessage::ConfigSaveError());
     return true;
 }
@@ -255,10 +255,10 @@ bool CLoginDlg::LoginRequest(const std::string& account, const std::string& pass
 void CLoginDlg::OnNetSetup()
 {
     CIniFile::GetInstance().SetFileName(kConfigFile);
-    CNetSetupDialog dialog(AnsiText::ToQString(CConfigData::GetInstance()->GetServerUrl()), this);
+    CNetSetupDialog dialog(QString::fromStdString(CConfigData::GetInstance()->GetServerUrl()), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const std::string serverUrl = AnsiText::FromQString(dialog.ServerUrl());
+    const std::string serverUrl = dialog.ServerUrl().toStdString();
     if (!serverUrl.empty() && !CConfigData::SaveServerUrl(serverUrl.c_str()))
         ShowMessage(LoginMessage::ConfigSaveError());
     CConfigData::ComposeInterfaceUrl();

@@ -1,6 +1,5 @@
 #include "mainframe/CustomMenu.h"
 
-#include "libs/AnsiText.h"
 #include "mainframe/IconCache.h"
 
 #include <QAction>
@@ -8,15 +7,11 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include <cstring>
-
 namespace {
 
-QString Text(const char* ansi) { return ansi ? AnsiText::ToQString(ansi) : QString(); }
+QString Text(const std::string& text) { return QString::fromStdString(text); }
 
-bool IsEmpty(const char* text) { return !text || !*text; }
-
-bool IsPlacedCommand(const MENU_ITEM* entry) { return !IsEmpty(entry->pageAddress) && entry->valid; }
+bool IsPlacedCommand(const MENU_ITEM& entry) { return !entry.pageAddress.empty() && entry.valid; }
 
 std::unique_ptr<CCustomMenu> s_instance;
 
@@ -33,32 +28,31 @@ void CCustomMenu::ResetInstance() { s_instance.reset(); }
 
 CCustomMenu::CCustomMenu() = default;
 
-CCustomMenu::~CCustomMenu() { FreeMenuTree(&m_root); }
+CCustomMenu::~CCustomMenu() = default;
 
-bool CCustomMenu::ParseMenuTree(const char* text) { return ::ParseMenuTree(text, &m_root); }
+bool CCustomMenu::ParseMenuTree(const std::string& text) { return ::ParseMenuTree(text, m_groups); }
 
 bool CCustomMenu::BuildMenus(QMenuBar* frameMenu)
 {
-    if (!m_root || !frameMenu)
+    if (!frameMenu)
         return false;
     const QList<QAction*> popups = frameMenu->actions();
     QMenu* fileMenu = popups.isEmpty() ? nullptr : popups.first()->menu();
     QMenu* helpMenu = popups.isEmpty() ? nullptr : popups.last()->menu();
     m_fetcher = std::make_unique<CIconFetcher>(m_concurrentFetches);
 
-    for (const MENU_ITEM* group = m_root; group; group = group->next) {
-        const char* name = group->caption ? group->caption : "";
-        if (std::strcmp(name, "file") == 0 && fileMenu) {
-            InsertMenuEntries(fileMenu, group->children);
-        } else if (std::strcmp(name, "help") == 0 && helpMenu) {
-            InsertMenuEntries(helpMenu, group->children);
-        } else if (std::strcmp(name, "func") == 0) {
+    for (const MENU_ITEM& group : m_groups) {
+        if (group.caption == "file" && fileMenu) {
+            InsertMenuEntries(fileMenu, group.children);
+        } else if (group.caption == "help" && helpMenu) {
+            InsertMenuEntries(helpMenu, group.children);
+        } else if (group.caption == "func") {
             int position = 1;
-            for (const MENU_ITEM* entry = group->children; entry; entry = entry->next, ++position) {
-                auto* popup = new QMenu(Text(entry->caption), frameMenu);
+            for (const MENU_ITEM& entry : group.children) {
+                auto* popup = new QMenu(Text(entry.caption), frameMenu);
                 const QList<QAction*> topLevel = frameMenu->actions();
-                frameMenu->insertMenu(topLevel.value(position, nullptr), popup);
-                AppendMenuEntries(popup, entry->children);
+                frameMenu->insertMenu(topLevel.value(position++, nullptr), popup);
+                AppendMenuEntries(popup, entry.children);
             }
         }
     }
@@ -66,27 +60,27 @@ bool CCustomMenu::BuildMenus(QMenuBar* frameMenu)
     return true;
 }
 
-void CCustomMenu::AppendMenuEntries(QMenu* popup, const MENU_ITEM* entries)
+void CCustomMenu::AppendMenuEntries(QMenu* popup, const std::vector<MENU_ITEM>& entries)
 {
-    for (const MENU_ITEM* entry = entries; entry; entry = entry->next)
+    for (const MENU_ITEM& entry : entries)
         PlaceEntry(popup, entry, Where::End);
 }
 
-void CCustomMenu::InsertMenuEntries(QMenu* popup, const MENU_ITEM* entries)
+void CCustomMenu::InsertMenuEntries(QMenu* popup, const std::vector<MENU_ITEM>& entries)
 {
-    for (const MENU_ITEM* entry = entries; entry; entry = entry->next)
+    for (const MENU_ITEM& entry : entries)
         PlaceEntry(popup, entry, Where::Top);
 }
 
-void CCustomMenu::PlaceEntry(QMenu* popup, const MENU_ITEM* entry, Where where)
+void CCustomMenu::PlaceEntry(QMenu* popup, const MENU_ITEM& entry, Where where)
 {
     QAction* before = where == Where::Top ? popup->actions().value(0, nullptr) : nullptr;
-    switch (entry->kind) {
+    switch (entry.kind) {
     case MENU_FOLDER: {
-        auto* folder = new QMenu(Text(entry->caption), popup);
+        auto* folder = new QMenu(Text(entry.caption), popup);
         popup->insertMenu(before, folder);
-        m_iconMap[entry] = LoadEntryIcons(entry->menuIcon, entry->toolbarIcon, 0);
-        AppendMenuEntries(folder, entry->children);
+        m_iconMap[&entry] = LoadEntryIcons(entry.menuIcon, entry.toolbarIcon, 0);
+        AppendMenuEntries(folder, entry.children);
         break;
     }
     case MENU_SEPARATOR:
@@ -96,12 +90,12 @@ void CCustomMenu::PlaceEntry(QMenu* popup, const MENU_ITEM* entry, Where where)
         if (!IsPlacedCommand(entry))
             break;
         const unsigned id = ++m_nextCommandId;
-        m_iconMap[entry] = LoadEntryIcons(entry->menuIcon, entry->toolbarIcon, id);
-        QAction* action = NewCommandAction(popup, Text(entry->caption), id);
+        m_iconMap[&entry] = LoadEntryIcons(entry.menuIcon, entry.toolbarIcon, id);
+        QAction* action = NewCommandAction(popup, Text(entry.caption), id);
         action->setObjectName(QStringLiteral("command%1").arg(id));
         popup->insertAction(before, action);
         m_menuActions[id] = action;
-        m_idMap[id] = entry;
+        m_idMap[id] = &entry;
         break;
     }
     }
@@ -118,8 +112,8 @@ QAction* CCustomMenu::NewCommandAction(QObject* parent, const QString& text, uns
     return action;
 }
 
-std::unique_ptr<CCustomMenu::MENU_INST> CCustomMenu::LoadEntryIcons(const char* menuIcon, const char* toolbarIcon,
-                                                                     unsigned commandId)
+std::unique_ptr<CCustomMenu::MENU_INST> CCustomMenu::LoadEntryIcons(const std::string& menuIcon,
+                                                                     const std::string& toolbarIcon, unsigned commandId)
 {
     auto record = std::make_unique<MENU_INST>();
     record->commandId = commandId;
@@ -128,9 +122,9 @@ std::unique_ptr<CCustomMenu::MENU_INST> CCustomMenu::LoadEntryIcons(const char* 
     return record;
 }
 
-void CCustomMenu::QueueIcon(MENU_INST* record, const char* address, bool large)
+void CCustomMenu::QueueIcon(MENU_INST* record, const std::string& address, bool large)
 {
-    if (IsEmpty(address))
+    if (address.empty())
         return;
     const std::string name = IconCache::FileName(address);
     if (!IconCache::IsUsableName(name))
@@ -160,8 +154,8 @@ bool CCustomMenu::BuildToolBar(QToolBar* toolBar)
     if (!toolBar)
         return false;
     toolBar->clear();
-    for (const MENU_ITEM* group = m_root; group; group = group->next)
-        AddToolBarButtons(toolBar, group->children);
+    for (const MENU_ITEM& group : m_groups)
+        AddToolBarButtons(toolBar, group.children);
     if (!toolBar->actions().isEmpty()) {
         toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         toolBar->setWindowTitle(QString());
@@ -172,25 +166,24 @@ bool CCustomMenu::BuildToolBar(QToolBar* toolBar)
     return true;
 }
 
-bool CCustomMenu::AddToolBarButtons(QToolBar* toolBar, const MENU_ITEM* entries)
+bool CCustomMenu::AddToolBarButtons(QToolBar* toolBar, const std::vector<MENU_ITEM>& entries)
 {
-    for (const MENU_ITEM* entry = entries; entry; entry = entry->next) {
-        if (entry->kind == MENU_FOLDER) {
-            AddToolBarButtons(toolBar, entry->children);
+    for (const MENU_ITEM& entry : entries) {
+        if (entry.kind == MENU_FOLDER) {
+            AddToolBarButtons(toolBar, entry.children);
             continue;
         }
-        if (entry->kind == MENU_SEPARATOR) {
+        if (entry.kind == MENU_SEPARATOR) {
             toolBar->addSeparator();
             continue;
         }
-        if (!entry->toolbar || IsEmpty(entry->toolbarIcon) || IsEmpty(entry->toolbarCaption)
-            || !IsPlacedCommand(entry))
+        if (!entry.toolbar || entry.toolbarIcon.empty() || entry.toolbarCaption.empty() || !IsPlacedCommand(entry))
             continue;
-        const MENU_INST* icons = FindIcons(entry);
+        const MENU_INST* icons = FindIcons(&entry);
         if (!icons || icons->largeBitmap.isNull())
             return false;
         const unsigned buttonId = icons->commandId + kToolBarIdOffset;
-        QAction* button = NewCommandAction(toolBar, Text(entry->toolbarCaption), buttonId);
+        QAction* button = NewCommandAction(toolBar, Text(entry.toolbarCaption), buttonId);
         button->setObjectName(QStringLiteral("toolbarButton%1").arg(buttonId));
         button->setIcon(IconCache::ToolBarImage(icons->largeBitmap));
         toolBar->addAction(button);
@@ -215,7 +208,7 @@ std::vector<std::string> CCustomMenu::PageAddresses() const
 {
     std::vector<std::string> addresses;
     for (const auto& [id, entry] : m_idMap) {
-        if (!(entry->target && std::strcmp(entry->target, "open") == 0))
+        if (entry->target != "open")
             addresses.emplace_back(entry->pageAddress);
     }
     return addresses;

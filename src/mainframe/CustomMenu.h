@@ -57,21 +57,22 @@ public:
     // How many icons are fetched at the same time (1: one after another).
     void SetConcurrentFetches(int count) { m_concurrentFetches = count; }
 
-    // Reads the menu tree text (code page 936 JSON) as the tree to build from.
-    bool ParseMenuTree(const char* text);
+    // Reads the menu tree text (UTF-8 JSON) as the tree to build from.
+    bool ParseMenuTree(const std::string& text);
     // Places the groups' entries into frameMenu, whose first popup is the file menu and
-    // last the help menu, and loads their icons. True when there is a tree.
+    // last the help menu, and loads their icons. False without a menu bar.
     bool BuildMenus(QMenuBar* frameMenu);
     // Fills toolBar with the buttons of the entries marked for it. False without a toolbar.
     bool BuildToolBar(QToolBar* toolBar);
 
-    void AppendMenuEntries(QMenu* popup, const MENU_ITEM* entries);
-    void InsertMenuEntries(QMenu* popup, const MENU_ITEM* entries);
+    void AppendMenuEntries(QMenu* popup, const std::vector<MENU_ITEM>& entries);
+    void InsertMenuEntries(QMenu* popup, const std::vector<MENU_ITEM>& entries);
     // False when an entry marked for the toolbar has no toolbar icon: the rest of the
     // list then gets no buttons.
-    bool AddToolBarButtons(QToolBar* toolBar, const MENU_ITEM* entries);
+    bool AddToolBarButtons(QToolBar* toolBar, const std::vector<MENU_ITEM>& entries);
     // A new icon record for commandId; the bitmaps arrive once the icons are fetched.
-    std::unique_ptr<MENU_INST> LoadEntryIcons(const char* menuIcon, const char* toolbarIcon, unsigned commandId);
+    std::unique_ptr<MENU_INST> LoadEntryIcons(const std::string& menuIcon, const std::string& toolbarIcon,
+                                              unsigned commandId);
 
     // The command id behind a toolbar button id; any other id unchanged.
     unsigned ToolBarToCommand(unsigned id) const;
@@ -91,12 +92,13 @@ private:
         bool large;
     };
 
-    void PlaceEntry(QMenu* popup, const MENU_ITEM* entry, Where where);
-    void QueueIcon(MENU_INST* record, const char* address, bool large);
+    void PlaceEntry(QMenu* popup, const MENU_ITEM& entry, Where where);
+    void QueueIcon(MENU_INST* record, const std::string& address, bool large);
     QAction* NewCommandAction(QObject* parent, const QString& text, unsigned id) const;
     void FetchPendingIcons();
 
-    MENU_ITEM* m_root = nullptr;
+    // Entries stay in place once read: the maps below point at them.
+    std::vector<MENU_ITEM> m_groups;
     unsigned m_nextCommandId = kCommandIdBase;
     std::map<unsigned, const MENU_ITEM*> m_idMap;
     std::map<const MENU_ITEM*, std::unique_ptr<MENU_INST>> m_iconMap;

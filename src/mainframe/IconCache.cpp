@@ -1,7 +1,5 @@
 #include "mainframe/IconCache.h"
 
-#include "libs/AnsiText.h"
-#include "platform/CodePage.h"
 
 #include <QFile>
 #include <QPixmap>
@@ -16,7 +14,7 @@ const QString kFolder = QStringLiteral("ico/");
 
 std::string FileName(const std::string& address)
 {
-    // "/" never occurs inside a double-byte character, so a byte search is exact.
+    // "/" never occurs inside a multi-byte UTF-8 character, so a byte search is exact.
     const std::size_t slash = address.rfind('/');
     return slash == std::string::npos ? address : address.substr(slash + 1);
 }
@@ -26,17 +24,12 @@ bool IsUsableName(const std::string& name)
     // An address that ends in a folder names no icon, for the menu's "s_" files neither.
     if (name.empty() || name == "." || name == "..")
         return false;
-    bool usable = true;
-    CodePage::ForEachAnsiChar(name, [&usable](std::string_view character) {
-        if (character == "\\" || character == ":")
-            usable = false;
-    });
-    return usable;
+    return name.find_first_of("\\:") == std::string::npos;
 }
 
-QString MenuIconPath(const std::string& name) { return kFolder + QStringLiteral("s_") + AnsiText::ToQString(name); }
+QString MenuIconPath(const std::string& name) { return kFolder + QStringLiteral("s_") + QString::fromStdString(name); }
 
-QString ToolBarIconPath(const std::string& name) { return kFolder + AnsiText::ToQString(name); }
+QString ToolBarIconPath(const std::string& name) { return kFolder + QString::fromStdString(name); }
 
 std::string NativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 // The menu icons' cache: files in "ico" below the working folder, named after the last
-// part of their addresses. Names and addresses are code page 936.
+// part of their addresses. Names and addresses are UTF-8.
 namespace IconCache {
 
 // The part of address after its last "/" (all of it when there is none).

@@ -1,6 +1,7 @@
 #include "mainframe/IconFetcher.h"
 
 #include "net/Net.h"
+#include "protocol/ServerAddress.h"
 
 #include <algorithm>
 #include <atomic>
@@ -59,7 +60,7 @@ void CIconFetcher::Run(std::size_t index)
     for (const std::string& address : job.addresses) {
         CNet net;
         net.SetLimits(Transfer::kIcon);
-        if (net.DownloadFile_Get(address.c_str(), job.path.c_str(), nullptr, nullptr))
+        if (net.DownloadFile_Get(ServerAddress(address).c_str(), job.path.c_str(), nullptr, nullptr))
             return;
     }
 }

@@ -67,7 +67,7 @@ void KeepAlive::OnReply()
     if (!answer.Succeeded() || answer.reply.empty())
         return;
     REPLY_INFO info;
-    if (!ParseReply(answer.reply.c_str(), &info))
+    if (!ParseReply(answer.reply, info))
         return;
     if (!info.result) {
         m_timer.stop();
@@ -75,9 +75,8 @@ void KeepAlive::OnReply()
         return;
     }
     // A list that cannot be read to its end still yields the notices read so far.
-    std::vector<MESSAGE_ITEM*> messages;
-    ParseMessages(info.messages.c_str(), messages);
-    for (const MESSAGE_ITEM* message : messages)
-        NoxtelInterface::GetInstance()->AddMessage(message->title, message->content, message->url, message->type);
-    FreeMessages(messages);
+    std::vector<MESSAGE_ITEM> messages;
+    ParseMessages(info.messages, messages);
+    for (const MESSAGE_ITEM& message : messages)
+        NoxtelInterface::GetInstance()->AddMessage(message.title, message.content, message.url, message.type);
 }

@@ -1,7 +1,6 @@
 #include "mainframe/MainFrame.h"
 
 #include "config/ConfigData.h"
-#include "libs/AnsiText.h"
 #include "libs/CallerOrigins.h"
 #include "libs/FrameMessageEvent.h"
 #include "libs/UserMessage.h"
@@ -40,7 +39,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -193,13 +191,13 @@ bool CMainFrame::LoadFrame()
 void CMainFrame::OnCreate(const std::string& loginReply)
 {
     REPLY_INFO reply;
-    if (ParseReply(loginReply.c_str(), &reply)) {
+    if (ParseReply(loginReply, reply)) {
         CCustomMenu* builder = CCustomMenu::GetInstance();
         builder->SetCommandHandler([frame = QPointer<CMainFrame>(this)](unsigned id) {
             if (frame)
                 frame->OnMenuCommand(id);
         });
-        if (builder->ParseMenuTree(reply.menus.c_str()) && builder->BuildMenus(menuBar())) {
+        if (builder->ParseMenuTree(reply.menus) && builder->BuildMenus(menuBar())) {
             auto* toolBar = new QToolBar(this);
             toolBar->setObjectName("mainToolBar");
             if (builder->BuildToolBar(toolBar)) {
@@ -210,7 +208,7 @@ void CMainFrame::OnCreate(const std::string& loginReply)
             }
         }
         std::vector<std::string> pairs;
-        ParseConfigPairs(reply.config.c_str(), pairs);
+        ParseConfigPairs(reply.config, pairs);
         ApplyServerConfig(pairs);
         TrustServerPages();
     } else {
@@ -306,7 +304,7 @@ void CMainFrame::RunSearch(const std::string& text)
     const std::string address = CConfigData::GetInstance()->GetQueryUrl() + "?q=" + text;
     if (CSearchEdit* box = FindFocusedSearchBox())
         box->clear();
-    OpenPage(address, AnsiText::FromQString(m_searchButton->text()), {});
+    OpenPage(address, m_searchButton->text().toStdString(), {});
 }
 
 CSearchEdit* CMainFrame::FindFocusedSearchBox() const
@@ -321,7 +319,7 @@ CSearchEdit* CMainFrame::FindFocusedSearchBox() const
 void CMainFrame::OnSearchButton()
 {
     if (CSearchEdit* box = FindFocusedSearchBox())
-        RunSearch(AnsiText::FromQString(box->text()));
+        RunSearch(box->text().toStdString());
 }
 
 void CMainFrame::OpenPage(const std::string& address, const std::string&, const std::string&)
@@ -355,18 +353,18 @@ void CMainFrame::OnMenuCommand(unsigned id)
     const MENU_ITEM* entry = builder->FindEntry(builder->ToolBarToCommand(id));
     if (!entry)
         return;
-    if (entry->target && std::strcmp(entry->target, "open") == 0) {
-        OpenExternal(std::string(entry->pageAddress) + "?sid=" + CConfigData::GetInstance()->GetSessionId());
+    if (entry->target == "open") {
+        OpenExternal(entry->pageAddress + "?sid=" + CConfigData::GetInstance()->GetSessionId());
         return;
     }
-    OpenPage(entry->pageAddress, entry->caption ? entry->caption : "", {});
+    OpenPage(entry->pageAddress, entry->caption, {});
 }
 
 void CMainFrame::OpenExternal(const std::string& address)
 {
     // Only web addresses leave the client; a path or any other scheme could start a
     // program on this machine.
-    const QUrl url(AnsiText::ToQString(address));
+    const QUrl url(QString::fromStdString(address));
     const QString scheme = url.scheme();
     if (url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty())
         QDesktopServices::openUrl(url);

@@ -1,6 +1,5 @@
 #include "mainframe/SearchEdit.h"
 
-#include "libs/AnsiText.h"
 #include "libs/FrameMessageEvent.h"
 #include "mainframe/AnsiByteLimitValidator.h"
 
@@ -17,6 +16,6 @@ void CSearchEdit::keyPressEvent(QKeyEvent* event)
 {
     // Posted: the search runs once this key has been handled.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_mainWindow)
-        QCoreApplication::postEvent(m_mainWindow, new FrameMessageEvent(WM_SEARCH_TEXT, AnsiText::FromQString(text())));
+        QCoreApplication::postEvent(m_mainWindow, new FrameMessageEvent(WM_SEARCH_TEXT, text().toStdString()));
     QLineEdit::keyPressEvent(event);
 }

@@ -9,7 +9,7 @@ namespace {
 std::string ValueText(const ReplyJson::Json& value)
 {
     if (value.is_string())
-        return ReplyJson::ToAnsi(value.get_ref<const std::string&>());
+        return value.get_ref<const std::string&>();
     if (value.is_number())
         return value.dump();
     return {};
@@ -17,14 +17,14 @@ std::string ValueText(const ReplyJson::Json& value)
 
 } // namespace
 
-bool ParseConfigPairs(const char* text, std::vector<std::string>& pairs)
+bool ParseConfigPairs(std::string_view text, std::vector<std::string>& pairs)
 {
     try {
         const auto config = ReplyJson::Read(text, ReplyJson::Kind::Object);
         if (!config)
             return false;
         for (const auto& [key, value] : config->items()) {
-            pairs.push_back(ReplyJson::ToAnsi(key));
+            pairs.push_back(key);
             pairs.push_back(ValueText(value));
         }
         return true;

@@ -4,6 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 enum MENU_KIND : std::int32_t {
     MENU_FOLDER = 0,
@@ -11,25 +15,22 @@ enum MENU_KIND : std::int32_t {
     MENU_COMMAND = 2,
 };
 
-// One node of the menu tree that the server sends with the login reply. Nodes are
-// allocated zero-filled by the operations below and released only by FreeMenuTree, which
-// also releases the owned texts. Texts are GBK; fixed fields hold at most their size less
-// one byte.
+// One node of the menu tree that the server sends with the login reply, in UTF-8. The
+// tree is a list of group nodes, each holding the entries of its group.
 struct MENU_ITEM {
-    char* caption = nullptr; // owned; "menu_title", or the group name of a group node
-    char identifier[128] = {};
-    char pageAddress[260] = {};
-    char menuIcon[260] = {};
-    char toolbarIcon[260] = {};
-    char* toolbarCaption = nullptr; // owned
-    char* target = nullptr;         // owned; "open" sends the page outside the client
-    char hotkey[8] = {};
-    char hotkeyTitle[16] = {};
+    std::string caption; // "menu_title", or the group name of a group node
+    std::string identifier;
+    std::string pageAddress;
+    std::string menuIcon;
+    std::string toolbarIcon;
+    std::string toolbarCaption;
+    std::string target; // "open" sends the page outside the client
+    std::string hotkey;
+    std::string hotkeyTitle;
     bool toolbar = false;
     bool valid = false;
     MENU_KIND kind = MENU_FOLDER;
-    MENU_ITEM* next = nullptr;     // next sibling
-    MENU_ITEM* children = nullptr; // first child
+    std::vector<MENU_ITEM> children;
 };
 
 // Most nodes one read fills, groups included. Menu command ids run from 60001 to
@@ -38,27 +39,19 @@ struct MENU_ITEM {
 // memory: the read stops, keeping what it has filled.
 inline constexpr std::size_t kMaxMenuNodes = 16384;
 
-// A link is a MENU_ITEM pointer field (a sibling's next, a node's children, or the
-// tree's root) that holds the node to fill, or receives a new one when it is empty.
+// Replaces groups with the groups of the menu tree text (UTF-8 JSON object), one folder
+// node per group in document order, captioned with the group name. False only when the
+// text is empty; an unreadable text leaves no groups and still answers true.
+bool ParseMenuTree(std::string_view text, std::vector<MENU_ITEM>& groups);
 
-// Releases the tree at *root and starts a new one, a single empty group node; then reads
-// the menu tree text (GBK JSON object) into it, the first group filling that node. False
-// only when the text is absent or empty (or no node could be allocated); an unreadable
-// text leaves the empty node and still answers true.
-bool ParseMenuTree(const char* text, MENU_ITEM** root);
+// Appends the groups of the menu tree text to groups. False when the text is empty or
+// unreadable, or kMaxMenuNodes are reached.
+bool ParseMenuGroups(std::string_view text, std::vector<MENU_ITEM>& groups);
 
-// Reads the groups of the menu tree text into the sibling list starting at *link, one
-// folder node per group in document order, captioned with the group name. Nodes already
-// there are filled, not replaced. False when the text is absent, empty or unreadable.
-bool ParseMenuGroups(const char* text, MENU_ITEM** link);
+// Appends an array of menu entry objects to list, folders' children below them, to any
+// depth. An entry that cannot be read (one holding a text longer than its limit,
+// ReplyLimits) is left out with its children. False when kMaxMenuNodes are reached.
+bool ParseMenuItems(const nlohmann::ordered_json& items, std::vector<MENU_ITEM>& list);
 
-// Reads an array of menu entry objects into the sibling list at *link, folders' children
-// below them, to any depth. An entry that cannot be read leaves its node to the next one.
-// False when a node cannot be allocated (or kMaxMenuNodes are reached).
-bool ParseMenuItems(const nlohmann::ordered_json& items, MENU_ITEM** link);
-
-// Fills the node at *link (allocating it when the link is empty) from one entry object.
-bool ParseMenuItem(const nlohmann::ordered_json& entry, MENU_ITEM** link);
-
-// Releases the node at *link with its children and following siblings; empties the link.
-void FreeMenuTree(MENU_ITEM** link);
+// One entry object as a node without children; nothing when it cannot be read.
+std::optional<MENU_ITEM> ParseMenuItem(const nlohmann::ordered_json& entry);

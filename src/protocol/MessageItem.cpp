@@ -1,11 +1,26 @@
 #include "protocol/MessageItem.h"
 
 #include "protocol/ReplyJson.h"
+#include "protocol/ReplyLimits.h"
 
-#include <memory>
-#include <new>
+#include <optional>
 
-bool ParseMessages(const char* text, std::vector<MESSAGE_ITEM*>& items)
+namespace {
+
+std::optional<MESSAGE_ITEM> ReadMessage(const ReplyJson::Json& element)
+{
+    auto type = ReplyJson::Text(element, "type", ReplyLimits::kMaxNameBytes);
+    auto title = ReplyJson::Text(element, "title", ReplyLimits::kMaxMessageBytes);
+    auto content = ReplyJson::Text(element, "content", ReplyLimits::kMaxMessageBytes);
+    auto url = ReplyJson::Text(element, "url", ReplyLimits::kMaxAddressBytes);
+    if (!type || !title || !content || !url)
+        return std::nullopt;
+    return MESSAGE_ITEM{std::move(*title), std::move(*type), std::move(*content), std::move(*url)};
+}
+
+} // namespace
+
+bool ParseMessages(std::string_view text, std::vector<MESSAGE_ITEM>& items)
 {
     try {
         const auto messages = ReplyJson::Read(text, ReplyJson::Kind::Array);
@@ -15,25 +30,11 @@ bool ParseMessages(const char* text, std::vector<MESSAGE_ITEM*>& items)
         for (const auto& element : *messages) {
             if (++count > kMaxMessages)
                 return false;
-            std::unique_ptr<MESSAGE_ITEM> item(new (std::nothrow) MESSAGE_ITEM{});
-            if (!item)
-                return false;
-            ReplyJson::CopyToField(item->type, ReplyJson::Text(element, "type"));
-            ReplyJson::CopyToField(item->title, ReplyJson::Text(element, "title"));
-            ReplyJson::CopyToField(item->content, ReplyJson::Text(element, "content"));
-            ReplyJson::CopyToField(item->url, ReplyJson::Text(element, "url"));
-            items.push_back(item.get());
-            item.release();
+            if (auto item = ReadMessage(element))
+                items.push_back(std::move(*item));
         }
         return true;
     } catch (...) {
         return false;
     }
-}
-
-void FreeMessages(std::vector<MESSAGE_ITEM*>& items)
-{
-    for (MESSAGE_ITEM* item : items)
-        delete item;
-    items.clear();
 }

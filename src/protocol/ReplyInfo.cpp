@@ -1,6 +1,9 @@
 #include "protocol/ReplyInfo.h"
 
 #include "protocol/ReplyJson.h"
+#include "protocol/ReplyLimits.h"
+
+#include <optional>
 
 using ReplyJson::Json;
 using ReplyJson::Kind;
@@ -15,26 +18,36 @@ std::string WrittenOut(const Json& reply, const char* name, Kind kind)
 
 } // namespace
 
-bool ParseReply(const char* text, REPLY_INFO* info)
+bool ParseReply(std::string_view text, REPLY_INFO& info)
 {
-    if (info == nullptr)
-        return false;
     try {
         const auto reply = ReplyJson::Read(text, Kind::Object);
         if (!reply)
             return false;
-        info->result = ReplyJson::Flag(*reply, "result");
-        ReplyJson::CopyToField(info->sid, ReplyJson::Text(*reply, "sid"));
-        ReplyJson::CopyToField(info->remark, ReplyJson::Text(*reply, "remark"));
-        if (info->result) {
-            ReplyJson::CopyToField(info->bgimg, ReplyJson::Text(*reply, "bgimg"));
-            info->cbsvers = WrittenOut(*reply, "cbsvers", Kind::Object);
-            info->messages = WrittenOut(*reply, "messages", Kind::Array);
-            info->config = WrittenOut(*reply, "config", Kind::Object);
-            info->menus = WrittenOut(*reply, "menus", Kind::Object);
+        REPLY_INFO read;
+        read.result = ReplyJson::Flag(*reply, "result");
+        const auto sid = ReplyJson::Text(*reply, "sid", ReplyLimits::kMaxNameBytes);
+        const auto remark = ReplyJson::Text(*reply, "remark", ReplyLimits::kMaxMessageBytes);
+        if (!sid || !remark)
+            return false;
+        read.sid = *sid;
+        read.remark = *remark;
+        if (read.result) {
+            const auto bgimg = ReplyJson::Text(*reply, "bgimg", ReplyLimits::kMaxAddressBytes);
+            if (!bgimg)
+                return false;
+            read.bgimg = *bgimg;
+            read.cbsvers = WrittenOut(*reply, "cbsvers", Kind::Object);
+            read.messages = WrittenOut(*reply, "messages", Kind::Array);
+            read.config = WrittenOut(*reply, "config", Kind::Object);
+            read.menus = WrittenOut(*reply, "menus", Kind::Object);
         } else {
-            ReplyJson::CopyToField(info->code, ReplyJson::Text(*reply, "code"));
+            const auto code = ReplyJson::Text(*reply, "code", ReplyLimits::kMaxNameBytes);
+            if (!code)
+                return false;
+            read.code = *code;
         }
+        info = std::move(read);
         return true;
     } catch (...) {
         return false;

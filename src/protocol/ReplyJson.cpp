@@ -1,7 +1,5 @@
 #include "protocol/ReplyJson.h"
 
-#include "platform/CodePage.h"
-
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -39,41 +37,32 @@ long EscapedUnit(std::string_view text, std::size_t pos)
 bool IsHighSurrogate(long unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-// The GBK document as UTF-8. It walks whole GBK characters, so a trail byte that happens
-// to be a backslash or a bracket is never taken for JSON syntax. A \u escape naming half
-// of a surrogate pair without the other half becomes '?', as any character that the
-// code page lacks does, instead of failing the whole document.
-std::string ToUtf8Document(std::string_view gbk)
+// The document with every \u escape that names half of a surrogate pair without the
+// other half written as U+FFFD, which the parser would otherwise refuse, failing the
+// whole document for one broken character. Bytes of multi-byte UTF-8 characters are
+// never taken for JSON syntax: all of them are 0x80 or above.
+std::string WithLoneSurrogatesReplaced(std::string_view text)
 {
     std::string out;
-    out.reserve(gbk.size() + gbk.size() / 2);
+    out.reserve(text.size());
     bool inString = false;
     std::size_t pos = 0;
-    while (pos < gbk.size()) {
-        const char c = gbk[pos];
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            const std::size_t start = pos;
-            while (pos < gbk.size() && static_cast<unsigned char>(gbk[pos]) >= 0x80)
-                pos += CodePage::AnsiCharLength(gbk, pos);
-            out += CodePage::AnsiToUtf8(gbk.substr(start, pos - start));
-            continue;
-        }
+    while (pos < text.size()) {
+        const char c = text[pos];
         if (inString && c == '\\') {
-            const long unit = EscapedUnit(gbk, pos);
-            std::size_t length = 1;
+            const long unit = EscapedUnit(text, pos);
+            std::size_t length = 2; // the escaped character, so that \" does not end the string
             if (unit >= 0) {
                 length = 6;
-                if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedUnit(gbk, pos + 6))) {
+                if (IsHighSurrogate(unit) && IsLowSurrogate(EscapedUnit(text, pos + 6))) {
                     length = 12;
                 } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-                    out += CodePage::kDefaultChar;
+                    out += "\\uFFFD";
                     pos += length;
                     continue;
                 }
-            } else if (pos + 1 < gbk.size() && static_cast<unsigned char>(gbk[pos + 1]) < 0x80) {
-                length = 2; // the escaped character, so that \" does not end the string
             }
-            out.append(gbk.substr(pos, length));
+            out.append(text.substr(pos, length));
             pos += length;
             continue;
         }
@@ -172,18 +161,14 @@ private:
 
 } // namespace
 
-std::optional<Json> Read(const char* text, Kind kind)
+std::optional<Json> Read(std::string_view text, Kind kind)
 {
-    if (text == nullptr)
-        return std::nullopt;
-    const std::string_view gbk(text, strnlen(text, kMaxTextBytes + 1));
-    if (gbk.empty() || gbk.size() > kMaxTextBytes)
+    if (text.empty() || text.size() > kMaxTextBytes)
         return std::nullopt;
     try {
-        const std::string utf8 = ToUtf8Document(gbk);
         Json document;
         DocumentBuilder builder(document);
-        if (!Json::sax_parse(utf8, &builder))
+        if (!Json::sax_parse(WithLoneSurrogatesReplaced(text), &builder))
             return std::nullopt;
         if (kind == Kind::Object ? !document.is_object() : !document.is_array())
             return std::nullopt;
@@ -193,30 +178,7 @@ std::optional<Json> Read(const char* text, Kind kind)
     }
 }
 
-std::string Write(const Json& value)
-{
-    return ToAnsi(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
-std::string ToAnsi(std::string_view utf8)
-{
-    std::string out;
-    out.reserve(utf8.size());
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        const std::size_t start = pos;
-        while (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) >= 0x80)
-            ++pos;
-        if (pos > start) {
-            out += CodePage::Utf8ToAnsi(utf8.substr(start, pos - start));
-            continue;
-        }
-        while (pos < utf8.size() && static_cast<unsigned char>(utf8[pos]) < 0x80)
-            ++pos;
-        out.append(utf8.substr(start, pos - start));
-    }
-    return out;
-}
+std::string Write(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 std::string Text(const Json& object, const char* name)
 {
@@ -225,7 +187,15 @@ std::string Text(const Json& object, const char* name)
     const auto member = object.find(name);
     if (member == object.end() || !member->is_string())
         return {};
-    return ToAnsi(member->get_ref<const Json::string_t&>());
+    return member->get_ref<const Json::string_t&>();
+}
+
+std::optional<std::string> Text(const Json& object, const char* name, std::size_t limit)
+{
+    std::string text = Text(object, name);
+    if (text.size() > limit)
+        return std::nullopt;
+    return text;
 }
 
 bool Flag(const Json& object, const char* name)

@@ -2,17 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 // The reading rules that every server reply document shares: exactly one value of the
 // expected kind, no member named twice in one object, no escapes beyond JSON's own.
-// Texts inside the client are GBK bytes; documents are read as UTF-8 and every text taken
-// out of them is GBK again.
+// Documents and every text taken out of them are UTF-8.
 namespace ReplyJson {
 
 using Json = nlohmann::ordered_json;
@@ -29,35 +26,25 @@ inline constexpr std::size_t kMaxTextBytes = 8 * 1024 * 1024;
 
 enum class Kind { Object, Array };
 
-// The document in text (GBK, ends at its NUL); none when text is absent, empty, too long,
-// unreadable or not of the given kind. Throws nothing.
-std::optional<Json> Read(const char* text, Kind kind);
+// The document in text; none when text is empty, too long, unreadable (ill-formed UTF-8
+// included) or not of the given kind. Throws nothing.
+std::optional<Json> Read(std::string_view text, Kind kind);
 
-// value written out as compact JSON, in GBK.
+// value written out as compact JSON.
 std::string Write(const Json& value);
 
-// UTF-8 (as held in a document) to GBK.
-std::string ToAnsi(std::string_view utf8);
-
-// The member `name` of object in GBK; empty when object is no object, or the member is
-// missing or no string.
+// The member `name` of object; empty when object is no object, or the member is missing
+// or no string.
 std::string Text(const Json& object, const char* name);
+
+// The same, or nothing when the text is longer than limit bytes: a value is taken whole
+// or not at all.
+std::optional<std::string> Text(const Json& object, const char* name, std::size_t limit);
 
 // True only when the member is the JSON literal true.
 bool Flag(const Json& object, const char* name);
 
 // The member when it is of the given kind; otherwise an empty value of that kind.
 const Json& Member(const Json& object, const char* name, Kind kind);
-
-// Copies text into a fixed field, cut to the field's size less one byte (possibly inside
-// a double-byte character) and zero-filled behind it.
-template <std::size_t N>
-void CopyToField(char (&field)[N], std::string_view text)
-{
-    static_assert(N > 0);
-    const std::size_t length = std::min(text.size(), N - 1);
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), length);
-}
 
 } // namespace ReplyJson

@@ -1,6 +1,5 @@
 #include "protocol/Scrambler.h"
 
-#include "platform/CodePage.h"
 #include "platform/Digest.h"
 #include "protocol/Base64.h"
 
@@ -41,28 +40,25 @@ bool HasDistinctCharacters(std::string_view text)
 std::optional<CScrambler> CScrambler::Create(std::string_view key, std::string_view alphabet, std::string& error)
 {
     if (key.empty() || alphabet.empty()) {
-        error = CodePage::Utf8ToAnsi(
-            "缺少通讯加密设置：请在 VelmoConfig.cfg 的 [Protocol] 节中填写 ScrambleKey 和 ScrambleAlphabet（须与服务器一致）。");
+        error = "缺少通讯加密设置：请在 VelmoConfig.cfg 的 [Protocol] 节中填写 ScrambleKey 和 ScrambleAlphabet（须与服务器一致）。";
         return std::nullopt;
     }
     if (key.size() != kKeyLength || !IsPrintableAscii(key)) {
-        error = CodePage::Utf8ToAnsi("通讯加密设置有误：[Protocol] ScrambleKey 须为 20 个 ASCII 字符。");
+        error = "通讯加密设置有误：[Protocol] ScrambleKey 须为 20 个 ASCII 字符。";
         return std::nullopt;
     }
     const bool coversBase64 = std::all_of(kBase64Characters.begin(), kBase64Characters.end(),
                                           [&](char c) { return alphabet.find(c) != std::string_view::npos; });
     if (alphabet.size() != kAlphabetLength || !IsPrintableAscii(alphabet) || !HasDistinctCharacters(alphabet)
         || !coversBase64) {
-        error = CodePage::Utf8ToAnsi(
-            "通讯加密设置有误：[Protocol] ScrambleAlphabet 须为 67 个互不相同的 ASCII 字符，并包含 Base64 的全部字符。");
+        error = "通讯加密设置有误：[Protocol] ScrambleAlphabet 须为 67 个互不相同的 ASCII 字符，并包含 Base64 的全部字符。";
         return std::nullopt;
     }
     KeyStreams keyStreams;
     for (std::size_t salt = 0; salt < kAlphabetLength; ++salt) {
         std::optional<std::string> stream = KeyStream(key, alphabet[salt]);
         if (!stream) {
-            error = CodePage::Utf8ToAnsi(
-                "无法登录：本机的加密库不提供 MD5 摘要（例如只允许 FIPS 算法的系统），通讯字段无法按服务器的要求加密。");
+            error = "无法登录：本机的加密库不提供 MD5 摘要（例如只允许 FIPS 算法的系统），通讯字段无法按服务器的要求加密。";
             return std::nullopt;
         }
         keyStreams[salt] = std::move(*stream);

@@ -15,7 +15,7 @@ public:
     static constexpr std::size_t kAlphabetLength = 67;
 
     // A scrambler for usable settings on a system that has MD5; otherwise none, with error
-    // set to a message for the user (ANSI code page) that says what is missing or wrong.
+    // set to a message for the user (UTF-8) that says what is missing or wrong.
     static std::optional<CScrambler> Create(std::string_view key, std::string_view alphabet, std::string& error);
 
     // Salt index for a scramble made now: drawn from a generator seeded with the current

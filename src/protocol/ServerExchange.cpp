@@ -3,10 +3,12 @@
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "net/Net.h"
+#include "config/ExactAnsi.h"
 #include "platform/CodePage.h"
 #include "platform/DeviceId.h"
 #include "protocol/Scrambler.h"
 #include "protocol/URLEncode.h"
+#include "protocol/WellFormedUtf8.h"
 
 #include <optional>
 
@@ -46,12 +48,21 @@ std::string AccountField(const std::string& account)
     return out;
 }
 
-CServerExchange::Result NotConfigured(std::string error)
+// Fields that the server itself handed out (session id) or the client's version: the
+// code page's bytes, as they always went.
+std::string AnsiField(const std::string& utf8) { return CodePage::Utf8ToAnsi(utf8); }
+
+CServerExchange::Result Failed(CServerExchange::Status status, std::string error)
 {
     CServerExchange::Result result;
-    result.status = CServerExchange::Status::NotConfigured;
+    result.status = status;
     result.error = std::move(error);
     return result;
+}
+
+CServerExchange::Result NotConfigured(std::string error)
+{
+    return Failed(CServerExchange::Status::NotConfigured, std::move(error));
 }
 
 } // namespace
@@ -65,30 +76,34 @@ CServerExchange::Result CServerExchange::RequestVersion(CTransferCancel* cancel)
     const CConfigData* config = CConfigData::GetInstance();
     return Post("global.version", {
         {"devid", ScrambledField(*scrambler, DeviceId::Get())},
-        {"cbsvers", config->GetLocalVersion()},
+        {"cbsvers", AnsiField(config->GetLocalVersion())},
     }, cancel);
 }
 
 CServerExchange::Result CServerExchange::Login(const std::string& account, const std::string& password)
 {
+    const std::optional<std::string> ansiAccount = ExactAnsi::FromUtf8(account);
+    const std::optional<std::string> ansiPassword = ExactAnsi::FromUtf8(password);
+    if (!ansiAccount || !ansiPassword)
+        return Failed(Status::NotSendable, "账号或密码含有无法识别的字符");
     std::string error;
     const std::optional<CScrambler> scrambler = LoadScrambler(error);
     if (!scrambler)
         return NotConfigured(error);
     const CConfigData* config = CConfigData::GetInstance();
     return Post("user.login", {
-        {"sid", config->GetSessionId()},
+        {"sid", AnsiField(config->GetSessionId())},
         {"devid", ScrambledField(*scrambler, DeviceId::Get())},
-        {"cbsvers", config->GetLocalVersion()},
-        {"user", AccountField(account)},
-        {"pass", ScrambledField(*scrambler, password)},
+        {"cbsvers", AnsiField(config->GetLocalVersion())},
+        {"user", AccountField(*ansiAccount)},
+        {"pass", ScrambledField(*scrambler, *ansiPassword)},
     });
 }
 
 CServerExchange::Result CServerExchange::KeepAlive(CTransferCancel* cancel)
 {
     return Post("user.active", {
-        {"sid", CConfigData::GetInstance()->GetSessionId()},
+        {"sid", AnsiField(CConfigData::GetInstance()->GetSessionId())},
     }, cancel);
 }
 
@@ -109,10 +124,10 @@ CServerExchange::Result CServerExchange::Post(const char* function, const Fields
         if (response != nullptr)
             net.ReleaseResponse(&response);
         result.status = Status::ConnectionFailed;
-        result.error = CodePage::Utf8ToAnsi("服务器连接异常！");
+        result.error = "服务器连接异常！";
         return result;
     }
-    result.reply = CodePage::Utf8ToAnsi(response);
+    result.reply = WellFormedUtf8(response);
     net.ReleaseResponse(&response);
     result.status = Status::Ok;
     return result;

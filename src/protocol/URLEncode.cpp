@@ -1,14 +1,11 @@
 #include "protocol/URLEncode.h"
 
-#include "platform/CodePage.h"
-
-std::string CURLEncode::Encode(std::string_view ansiText)
+std::string CURLEncode::Encode(std::string_view text)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    const std::string utf8 = CodePage::AnsiToUtf8(ansiText);
     std::string out;
-    out.reserve(utf8.size() * 3);
-    for (const char c : utf8) {
+    out.reserve(text.size() * 3);
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')) {
             out += c;

@@ -2,10 +2,8 @@
 
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
-#include "libs/AnsiText.h"
 #include "libs/UserMessage.h"
 #include "services/print/PrinterChoice.h"
-#include "services/script/ScriptText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -21,8 +19,6 @@
 namespace {
 
 constexpr char kConfigFile[] = "VelmoConfig.cfg";
-// The name as the list hands it over: at most 126 bytes, whole characters.
-constexpr std::size_t kNameBytes = 126;
 
 QComboBox* AddPrinterRow(QFormLayout* rows, const char* label, const char* objectName)
 {
@@ -42,10 +38,7 @@ void Preselect(QComboBox* list, const std::vector<std::string>& entries, const s
         list->setCurrentIndex(index);
 }
 
-std::string SelectedName(const QComboBox* list)
-{
-    return std::string(ScriptText::CutWhole(AnsiText::FromQString(list->currentText()), kNameBytes));
-}
+std::string SelectedName(const QComboBox* list) { return list->currentText().toStdString(); }
 
 } // namespace
 
@@ -80,11 +73,11 @@ void CSetupDialog::OnInitDialog()
 {
     std::vector<std::string> names;
     for (const QString& name : QPrinterInfo::availablePrinterNames())
-        names.push_back(AnsiText::FromQString(name));
+        names.push_back(name.toStdString());
     SortPrinterNames(names);
     for (QComboBox* list : {m_docPrinter, m_billPrinter, m_labelPrinter}) {
         for (const std::string& name : names)
-            list->addItem(AnsiText::ToQString(name));
+            list->addItem(QString::fromStdString(name));
     }
 
     const CConfigData* config = CConfigData::GetInstance();

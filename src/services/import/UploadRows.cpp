@@ -2,21 +2,11 @@
 
 #include "net/Net.h"
 #include "net/TransferCancel.h"
-#include "platform/CodePage.h"
 #include "protocol/ReplyInfo.h"
+#include "protocol/WellFormedUtf8.h"
 #include "services/import/FormValue.h"
 
 namespace {
-
-// The reply's remark field is cut at its size, possibly inside a double-byte character;
-// the page is given whole characters only.
-std::string WholeCharacters(std::string_view text)
-{
-    std::size_t end = 0;
-    while (end < text.size() && !(end + 1 == text.size() && CodePage::IsLeadByte(static_cast<unsigned char>(text[end]))))
-        end += CodePage::AnsiCharLength(text, end);
-    return std::string(text.substr(0, end));
-}
 
 // The response text as the client library hands it, released with it.
 class Response {
@@ -52,9 +42,8 @@ bool UploadRows(const std::string& url, const char* key, std::string_view jsonTe
         return false;
     }
     REPLY_INFO reply;
-    const std::string replyText = CodePage::Utf8ToAnsi(response.Text());
-    if (ParseReply(replyText.c_str(), &reply) && !reply.result) {
-        message = WholeCharacters(reply.remark);
+    if (ParseReply(WellFormedUtf8(response.Text()), reply) && !reply.result) {
+        message = reply.remark;
         return false;
     }
     return true;

@@ -1,23 +1,18 @@
 #include "services/print/PrinterChoice.h"
 
-#include "platform/CodePage.h"
-
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
-// Case folds ASCII letters only, and never a trail byte of a double-byte character.
+// Case folds ASCII letters only; their bytes never occur inside a multi-byte UTF-8
+// character.
 std::string FoldCase(std::string_view text)
 {
-    std::string folded;
-    folded.reserve(text.size());
-    CodePage::ForEachAnsiChar(text, [&folded](std::string_view character) {
-        if (character.size() == 1)
-            folded += static_cast<char>(std::tolower(static_cast<unsigned char>(character[0])));
-        else
-            folded += character;
-    });
+    std::string folded(text);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
     return folded;
 }
 

@@ -104,7 +104,7 @@ TEST_F(ConfigDataTest, LoadFromFileCopiesTheStoredKeys)
         "[ServerUrlInfo]\r\nInterfaceName=api/entry.php\r\nServerUrl=erp.example:8080\r\n");
     CConfigData::LoadFromFile();
     CConfigData::ComposeInterfaceUrl();
-    EXPECT_EQ(m_config.GetUserNameA(), "\xD5\xC5\xC8\xFD");
+    EXPECT_EQ(m_config.GetUserNameA(), "张三");
     EXPECT_EQ(m_config.GetLabelPrinter(), "Label");
     EXPECT_EQ(m_config.GetBillPrinter(), "Bill");
     EXPECT_EQ(m_config.GetDocPrinter(), "Doc");
@@ -113,7 +113,7 @@ TEST_F(ConfigDataTest, LoadFromFileCopiesTheStoredKeys)
     // Missing keys: names and addresses stay, printers are cleared.
     TestFolder::Write(m_file, "[RunTimeInfo]\r\n[ServerUrlInfo]\r\n");
     CConfigData::LoadFromFile();
-    EXPECT_EQ(m_config.GetUserNameA(), "\xD5\xC5\xC8\xFD");
+    EXPECT_EQ(m_config.GetUserNameA(), "张三");
     EXPECT_EQ(m_config.GetServerUrl(), "erp.example:8080");
     EXPECT_EQ(m_config.GetInterfaceName(), "api/entry.php");
     EXPECT_EQ(m_config.GetLabelPrinter(), "");
@@ -173,6 +173,26 @@ TEST_F(ConfigDataTest, SavePrintersSkipsNullAndClearsEmpty)
     EXPECT_EQ(m_config.GetBillPrinter(), "");
     EXPECT_EQ(m_config.GetDocPrinter(), "Doc2");
     EXPECT_EQ(TestFolder::Read(m_file), "[RunTimeInfo]\r\nLabelPrinterName\r\nBillPrinterName\r\nDocPrinterName=Doc2\r\n");
+}
+
+// The file is GBK: what GBK cannot store is not written (never as '?'), the save answers
+// false so that the user is told, and the value still holds for this run.
+TEST_F(ConfigDataTest, SavesRefuseWhatTheFileCannotStore)
+{
+    ASSERT_TRUE(CConfigData::SavePrinters("标签机", "Bill", "Doc"));
+    EXPECT_FALSE(CConfigData::SavePrinters("Étiquette 😀", "Bill 2", "Doc"));
+    EXPECT_EQ(m_config.GetLabelPrinter(), "Étiquette 😀");
+    EXPECT_EQ(m_config.GetBillPrinter(), "Bill 2");
+    EXPECT_EQ(TestFolder::Read(m_file),
+              "[RunTimeInfo]\r\nLabelPrinterName=\xB1\xEA\xC7\xA9\xBB\xFA\r\nBillPrinterName=Bill 2\r\nDocPrinterName=Doc\r\n");
+
+    EXPECT_FALSE(CConfigData::SaveLogin("王𠀀明", "S-1"));
+    EXPECT_EQ(m_config.GetUserNameA(), "王𠀀明");
+    EXPECT_EQ(TestFolder::Read(m_file).find("UserName"), std::string::npos);
+    EXPECT_FALSE(CConfigData::SaveServerUrl("😀.example"));
+    EXPECT_EQ(TestFolder::Read(m_file).find("ServerUrl="), std::string::npos);
+    CConfigData::LoadFromFile();
+    EXPECT_EQ(m_config.GetLabelPrinter(), "标签机");
 }
 
 struct SetterCase {

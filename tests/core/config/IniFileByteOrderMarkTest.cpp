@@ -44,9 +44,10 @@ INSTANTIATE_TEST_SUITE_P(Files, IniFileByteOrderMark,
                 "ServerUrlInfo", "ServerUrl", "host:81"},
         BomCase{"KeyLineFirstBelongsToNoSection", kBom + "UserName=alice\r\n[RunTimeInfo]\r\nX=1\r\n", "RunTimeInfo",
                 "UserName", "<absent>"},
-        // Only a mark at the very start is one; elsewhere the bytes are part of the text.
+        // Only a mark at the very start is one; elsewhere the bytes are part of the text, read
+        // in the file's code page like any other.
         BomCase{"MarkInsideAValueStays", "[RunTimeInfo]\r\nUserName=" + kBom + "alice\r\n", "RunTimeInfo", "UserName",
-                kBom + "alice"}),
+                "锘縜lice"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The file is written back as the client always writes it, in its code page without a

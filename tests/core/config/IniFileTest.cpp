@@ -49,7 +49,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, IniFileRead,
         ReadCase{"CrLfLineEnds", "[RunTimeInfo]\r\nUserName=alice\r\nBillPrinterName=bill\r\n", "RunTimeInfo", "UserName", "alice"},
         ReadCase{"MixedLineEnds", "[RunTimeInfo]\r\nUserName=alice\nBillPrinterName=bill\r\n", "RunTimeInfo", "BillPrinterName", "bill"},
         ReadCase{"LastLineWithoutLineEnd", "[RunTimeInfo]\nUserName=alice", "RunTimeInfo", "UserName", "alice"},
-        ReadCase{"CodePageBytes", "[RunTimeInfo]\nLabelPrinterName=\xB1\xEA\xC7\xA9\\\xBB\xFA\n", "RunTimeInfo", "LabelPrinterName", "\xB1\xEA\xC7\xA9\\\xBB\xFA"},
+        ReadCase{"CodePageBytesReadAsUtf8", "[RunTimeInfo]\nLabelPrinterName=\xB1\xEA\xC7\xA9\\\xBB\xFA\n", "RunTimeInfo", "LabelPrinterName", "标签\\机"},
+        ReadCase{"TrailByteBackslash", "[RunTimeInfo]\nUserName=\x81\x5C\n", "RunTimeInfo", "UserName", "乗"},
+        ReadCase{"UndecodableBytesReadAsQuestionMarks", "[RunTimeInfo]\nUserName=a\xFF" "b\x81\n", "RunTimeInfo", "UserName", "a?b?"},
         ReadCase{"MissingSection", "[ConfigData]\nLocalVersion=1.0.0\n", "RunTimeInfo", "UserName", kAbsent}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -108,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, IniFileWrite,
                   "[RunTimeInfo]\r\nUserName=new\r\n[RunTimeInfo]\r\nUserName=second\r\n"},
         WriteCase{"FirstDuplicateExtended", "[RunTimeInfo]\nX=1\n[RunTimeInfo]\nUserName=second\n", "RunTimeInfo", "UserName", "new",
                   "[RunTimeInfo]\r\nX=1\r\nUserName=new\r\n[RunTimeInfo]\r\nUserName=second\r\n"},
+        WriteCase{"ValueWrittenInGbk", "[RunTimeInfo]\nUserName=a\n", "RunTimeInfo", "UserName", "张三 乗",
+                  "[RunTimeInfo]\r\nUserName=\xD5\xC5\xC8\xFD \x81\x5C\r\n"},
         WriteCase{"LowerCaseSectionLeftAlone", "[runtimeinfo]\nUserName=a\n", "RunTimeInfo", "UserName", "b",
                   "[runtimeinfo]\r\nUserName=a\r\n[RunTimeInfo]\r\nUserName=b\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -120,6 +124,38 @@ TEST_F(IniFileTest, SetValueReachesTheDiskOnlyThroughSave)
     EXPECT_EQ(TestFolder::Read(m_file), "[RunTimeInfo]\nUserName=alice\n");
     ASSERT_TRUE(m_ini.Save());
     EXPECT_EQ(TestFolder::Read(m_file), "[RunTimeInfo]\r\nUserName=bob\r\n");
+}
+
+// Lines that no change touches go back byte for byte, whatever they hold, and a value read
+// and stored again comes back as the same bytes.
+TEST_F(IniFileTest, AGbkFileRoundTripsByteForByte)
+{
+    const std::string file = "; \xC5\xE4\xD6\xC3 \x81\xFF stray bytes\r\n"
+                             "[RunTimeInfo]\r\nUserName=\xD5\xC5\xC8\xFD\x81\x5C\r\n"
+                             "LabelPrinterName=\xB1\xEA\xC7\xA9\\\xBB\xFA\r\n"
+                             "[ServerUrlInfo]\r\nServerUrl=erp.example:8080\r\n";
+    TestFolder::Write(m_file, file);
+    ASSERT_TRUE(m_ini.Load());
+    for (const char* key : {"UserName", "LabelPrinterName"})
+        ASSERT_TRUE(m_ini.SetValue("RunTimeInfo", key, m_ini.GetValue("RunTimeInfo", key, kAbsent)));
+    ASSERT_TRUE(m_ini.Save());
+    EXPECT_EQ(TestFolder::Read(m_file), file);
+}
+
+// GBK cannot store these: the value is refused, never written as '?', and the line keeps
+// what it had.
+TEST_F(IniFileTest, AValueGbkCannotStoreIsRefused)
+{
+    const std::string file = "[RunTimeInfo]\r\nUserName=\xD5\xC5\xC8\xFD\r\n";
+    TestFolder::Write(m_file, file);
+    ASSERT_TRUE(m_ini.Load());
+    for (const std::string value : {"王𠀀明", "😀", "bad\xFF"}) {
+        EXPECT_FALSE(m_ini.SetValue("RunTimeInfo", "UserName", value)) << value;
+        EXPECT_FALSE(m_ini.SetValue("RunTimeInfo", "Other", value)) << value;
+    }
+    ASSERT_TRUE(m_ini.Save());
+    EXPECT_EQ(TestFolder::Read(m_file), file);
+    EXPECT_EQ(m_ini.GetValue("RunTimeInfo", "UserName", kAbsent), "张三");
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "UploadServer.h"
 
 #include "net/Net.h"
-#include "platform/CodePage.h"
 #include "services/workbook/FirstSheet.h"
 #include "services/workbook/Workbook.h"
 
@@ -125,7 +124,7 @@ TEST_P(ImportRequestRefusal, StopsAtTheRefusedChunkWithTheStatusReached)
     CImportRequest request(s_server->UploadUrl(), 5);
     EXPECT_TRUE(request.UploadSheet(NumberedSheet(12), RecordingHooks()));
     EXPECT_EQ(request.GetStatus(), c.status);
-    EXPECT_EQ(CodePage::AnsiToUtf8(request.GetMessage()), c.remark);
+    EXPECT_EQ(request.GetMessage(), c.remark);
     EXPECT_EQ(s_server->Uploads().size(), c.uploads) << "nothing after the refused chunk";
     EXPECT_EQ(m_progress.size(), c.uploads - 1);
 }

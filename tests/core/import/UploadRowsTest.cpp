@@ -36,7 +36,7 @@ protected:
     }
 
     static inline std::unique_ptr<UploadServer> s_server;
-    std::string m_message = Ansi("上次的");
+    std::string m_message = "上次的";
     int m_unreachableTold = 0;
 };
 
@@ -60,7 +60,7 @@ TEST_P(UploadRowsAnswer, TellsWhetherTheServerTookTheRows)
     ASSERT_TRUE(s_server->Server().Control(c.control));
     EXPECT_EQ(Upload(s_server->UploadUrl(), kRows), c.accepted);
     EXPECT_EQ(m_unreachableTold, c.unreachableTold);
-    EXPECT_EQ(CodePage::AnsiToUtf8(m_message), c.message);
+    EXPECT_EQ(m_message, c.message);
     const nlohmann::json uploads = s_server->Uploads();
     ASSERT_EQ(uploads.size(), 1u) << "one post, never retried";
     EXPECT_EQ(uploads[0]["data"], kRows);
@@ -84,7 +84,7 @@ TEST_F(UploadRowsTest, AServerAwayIsToldAndChangesNoMessage)
 {
     EXPECT_FALSE(Upload(UploadServer::AwayUrl(), kRows));
     EXPECT_EQ(m_unreachableTold, 1);
-    EXPECT_EQ(CodePage::AnsiToUtf8(m_message), "上次的");
+    EXPECT_EQ(m_message, "上次的");
 }
 
 TEST_F(UploadRowsTest, TheServerDecodesExactlyTheTextWhateverItHolds)
@@ -114,19 +114,14 @@ TEST_F(UploadRowsTest, ALargeChunkArrivesWhole)
     EXPECT_EQ(uploads[0]["rows"].size(), 20000u);
 }
 
-TEST_F(UploadRowsTest, ARemarkLongerThanItsFieldIsCutAtAWholeCharacter)
+TEST_F(UploadRowsTest, ALongRemarkIsHandedOnWholeWithEveryCharacter)
 {
-    // The reply's remark field holds 1023 bytes; "ab" and 600 two-byte characters end the
-    // cut inside the 511th.
-    std::string remark = "ab";
+    std::string remark = "ab 😀 𠀀";
     for (int i = 0; i < 600; ++i)
         remark += "错";
     ASSERT_TRUE(s_server->Server().Control({{"upload_refuse", {{"chunk", 0}, {"remark", remark}}}}));
     EXPECT_FALSE(Upload(s_server->UploadUrl(), kRows));
-    std::string expected = "ab";
-    for (int i = 0; i < 510; ++i)
-        expected += "错";
-    EXPECT_EQ(CodePage::AnsiToUtf8(m_message), expected);
+    EXPECT_EQ(m_message, remark);
 }
 
 } // namespace

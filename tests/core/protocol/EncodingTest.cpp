@@ -1,5 +1,6 @@
 #include "protocol/Base64.h"
 #include "protocol/URLEncode.h"
+#include "protocol/WellFormedUtf8.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,29 @@ INSTANTIATE_TEST_SUITE_P(Texts, URLEncodeTexts,
     ::testing::Values(Vector{"", ""},
                       Vector{"a+b/c=d", "a%2Bb%2Fc%3Dd"},
                       Vector{"x y-z.~", "x+y%2Dz%2E%7E"},
-                      Vector{"\xD5\xC5" "1", "%E5%BC%A01"},           // 张1: GBK in, UTF-8 bytes out
-                      Vector{"\xCA\x5C", "%E8%94%A6"}));              // 蔦: trail byte 0x5C is no backslash
+                      Vector{"张1", "%E5%BC%A01"},
+                      Vector{"😀", "%F0%9F%98%80"}));
+
+// Each byte that starts no well-formed character becomes one U+FFFD; the rest stays.
+class WellFormedUtf8Texts : public ::testing::TestWithParam<Vector> {};
+
+TEST_P(WellFormedUtf8Texts, ReplaceOnlyWhatIsNoCharacter)
+{
+    EXPECT_EQ(WellFormedUtf8(GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, WellFormedUtf8Texts,
+    ::testing::Values(Vector{"", ""},
+                      Vector{"𠀀䶮😀 naïve Ωμέγα ½ \x7F", "𠀀䶮😀 naïve Ωμέγα ½ \x7F"},
+                      Vector{"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},             // U+10FFFF, the last
+                      Vector{"a\xFF" "b", "a\uFFFD" "b"},                              // never in UTF-8
+                      Vector{"\xD6\xD0", "\uFFFD\uFFFD"},                              // 中 in GBK
+                      Vector{"\xE4\xB8", "\uFFFD\uFFFD"},                              // cut short at the end
+                      Vector{"\xE4\xB8" "a", "\uFFFD\uFFFD" "a"},                      // cut short inside
+                      Vector{"\xC0\xAF", "\uFFFD\uFFFD"},                              // overlong "/"
+                      Vector{"\xE0\x80\xAF", "\uFFFD\uFFFD\uFFFD"},                  // overlong "/"
+                      Vector{"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},                  // a surrogate
+                      Vector{"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},      // beyond U+10FFFF
+                      Vector{"\x80\"", "\uFFFD\""}));                               // quote stays itself
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
-#include "platform/CodePage.h"
 #include "platform/DeviceId.h"
 #include "protocol/ConfigPairs.h"
 #include "protocol/MessageItem.h"
@@ -60,8 +59,11 @@ std::string PercentDecode(const std::string& text)
     return out;
 }
 
-const std::string kGbkAccount = "\xD5\xC5\xC8\xFD";              // 张三
-const std::string kGbkPassword = "\xC3\xDC\xC2\xEB" "123";        // 密码123
+// What the user types; the request carries its GBK bytes.
+const std::string kAccount = "张三";
+const std::string kPassword = "密码123";
+const std::string kGbkAccount = "\xD5\xC5\xC8\xFD";       // 张三
+const std::string kGbkPassword = "\xC3\xDC\xC2\xEB" "123"; // 密码123
 
 // Each test: its own demo back end, and a working folder whose "VelmoConfig.cfg" points at it.
 class ServerExchangeTest : public ::testing::Test {
@@ -100,11 +102,11 @@ protected:
 TEST_F(ServerExchangeTest, FirstLoginSendsAnEmptySidThenTheStoredOneGoesOut)
 {
     ASSERT_EQ(CConfigData::GetInstance()->GetSessionId(), "");
-    const CServerExchange::Result login = CServerExchange::Login(kGbkAccount, kGbkPassword);
+    const CServerExchange::Result login = CServerExchange::Login(kAccount, kPassword);
     ASSERT_TRUE(login.Succeeded()) << login.error;
     EXPECT_NE(login.reply.find("\"result\": true"), std::string::npos) << login.reply;
 
-    CConfigData::SaveLogin(kGbkAccount.c_str(), "S1D");
+    CConfigData::SaveLogin(kAccount.c_str(), "S1D");
     ASSERT_TRUE(CServerExchange::KeepAlive().Succeeded());
     ASSERT_TRUE(CServerExchange::Login("demo", "demo123").Succeeded());
 
@@ -122,49 +124,48 @@ TEST_F(ServerExchangeTest, RepliesReadAsReplyDocuments)
 {
     const std::string sid = [] {
         REPLY_INFO login;
-        const CServerExchange::Result result = CServerExchange::Login(kGbkAccount, kGbkPassword);
-        EXPECT_TRUE(ParseReply(result.reply.c_str(), &login)) << result.reply;
+        const CServerExchange::Result result = CServerExchange::Login(kAccount, kPassword);
+        EXPECT_TRUE(ParseReply(result.reply, login)) << result.reply;
         EXPECT_TRUE(login.result);
-        EXPECT_STREQ(login.remark, "\xB5\xC7\xC2\xBC\xB3\xC9\xB9\xA6"); // 登录成功
+        EXPECT_EQ(login.remark, "登录成功");
         EXPECT_FALSE(login.menus.empty());
         std::vector<std::string> pairs;
-        EXPECT_TRUE(ParseConfigPairs(login.config.c_str(), pairs));
+        EXPECT_TRUE(ParseConfigPairs(login.config, pairs));
         EXPECT_EQ(pairs.size(), 8u);
         EXPECT_EQ(pairs.at(0), "pulse");
-        return std::string(login.sid);
+        return login.sid;
     }();
     ASSERT_EQ(sid.size(), 32u);
 
-    ASSERT_TRUE(m_server.Control({{"notices", {{{"type", "info"}, {"title", "\xE9\x80\x9A\xE7\x9F\xA5"},
+    ASSERT_TRUE(m_server.Control({{"notices", {{{"type", "info"}, {"title", "通知 😀"},
                                                 {"content", "c"}, {"url", ""}}}}}));
     REPLY_INFO active;
-    std::vector<MESSAGE_ITEM*> messages;
+    std::vector<MESSAGE_ITEM> messages;
     const std::string activeBody = "style=json&func=user.active&sid=" + sid;
     const DemoServer::Answer answer = m_server.Post("/cbs/interface.php", activeBody);
-    ASSERT_TRUE(ParseReply(CodePage::Utf8ToAnsi(answer.body).c_str(), &active)) << answer.body;
+    ASSERT_TRUE(ParseReply(answer.body, active)) << answer.body;
     EXPECT_TRUE(active.result);
-    EXPECT_TRUE(ParseMessages(active.messages.c_str(), messages));
+    EXPECT_TRUE(ParseMessages(active.messages, messages));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_STREQ(messages[0]->title, "\xCD\xA8\xD6\xAA"); // 通知
-    FreeMessages(messages);
+    EXPECT_EQ(messages[0].title, "通知 😀");
 
     REPLY_INFO version;
     VERSION_INFO notice;
-    ASSERT_TRUE(ParseReply(CServerExchange::RequestVersion().reply.c_str(), &version));
-    EXPECT_TRUE(ParseVersionInfo(version.cbsvers.c_str(), &notice));
-    EXPECT_STREQ(notice.number, "1.17.10120");
-    EXPECT_EQ(std::string(version.bgimg), m_server.Url("/bgimg/login-blue.png"));
+    ASSERT_TRUE(ParseReply(CServerExchange::RequestVersion().reply, version));
+    EXPECT_TRUE(ParseVersionInfo(version.cbsvers, notice));
+    EXPECT_EQ(notice.number, "1.17.10120");
+    EXPECT_EQ(version.bgimg, m_server.Url("/bgimg/login-blue.png"));
 
     ASSERT_TRUE(m_server.Control({{"expire_sessions", true}}));
     REPLY_INFO expired;
-    ASSERT_TRUE(ParseReply(CodePage::Utf8ToAnsi(m_server.Post("/cbs/interface.php", activeBody).body).c_str(), &expired));
+    ASSERT_TRUE(ParseReply(m_server.Post("/cbs/interface.php", activeBody).body, expired));
     EXPECT_FALSE(expired.result);
-    EXPECT_STREQ(expired.code, "E_SESSION");
+    EXPECT_EQ(expired.code, "E_SESSION");
 }
 
 TEST_F(ServerExchangeTest, LoginFieldsInOrderWithTheirEncodings)
 {
-    const CServerExchange::Result result = CServerExchange::Login(kGbkAccount, kGbkPassword);
+    const CServerExchange::Result result = CServerExchange::Login(kAccount, kPassword);
     ASSERT_TRUE(result.Succeeded()) << result.error;
 
     const std::vector<std::string> bodies = m_server.InterfaceBodies();
@@ -206,14 +207,41 @@ TEST_F(ServerExchangeTest, FormDelimitersInTheAccountCannotReshapeTheForm)
     EXPECT_EQ(fields[5].second, "a%26pass%3Dx%2By%25");
 }
 
-TEST_F(ServerExchangeTest, RepliesArriveInTheAnsiCodePage)
+TEST_F(ServerExchangeTest, RepliesArriveAsSentWithEveryCharacter)
 {
-    ASSERT_TRUE(m_server.Control({{"refuse_login", "\xE8\xB4\xA6\xE5\x8F\xB7\xE5\x81\x9C\xE7\x94\xA8 \xF0\x9F\x98\x80!"}}));
+    ASSERT_TRUE(m_server.Control({{"refuse_login", "账号停用 😀 𠀀 naïve!"}}));
     const CServerExchange::Result result = CServerExchange::Login("demo", "demo123");
     ASSERT_TRUE(result.Succeeded()) << result.error;
-    // 账号停用 in GBK; the emoji has no GBK form and becomes '?'.
-    EXPECT_NE(result.reply.find("\"remark\": \"\xD5\xCB\xBA\xC5\xCD\xA3\xD3\xC3 ?!\""), std::string::npos)
-        << result.reply;
+    REPLY_INFO refused;
+    ASSERT_TRUE(ParseReply(result.reply, refused)) << result.reply;
+    EXPECT_EQ(refused.remark, "账号停用 😀 𠀀 naïve!");
+}
+
+// A reply holding bytes that are no UTF-8 (here a GBK 中 and a stray byte) stays readable:
+// each such byte becomes U+FFFD, the rest arrives unchanged.
+TEST_F(ServerExchangeTest, BytesThatAreNoUtf8BecomeReplacementCharacters)
+{
+    ASSERT_EQ(m_server.Post("/control", R"({"refuse_login":"a\udcd6\udcd0 b\udcb1 😀"})").status, 200);
+    const CServerExchange::Result result = CServerExchange::Login("demo", "demo123");
+    ASSERT_TRUE(result.Succeeded()) << result.error;
+    REPLY_INFO refused;
+    ASSERT_TRUE(ParseReply(result.reply, refused)) << result.reply;
+    EXPECT_EQ(refused.remark, "a\uFFFD\uFFFD b\uFFFD 😀");
+}
+
+// An account or password that GBK cannot store is not sent at all: the server would read
+// a '?' in its place, a different account or password.
+TEST_F(ServerExchangeTest, ALoginThatGbkCannotStoreIsNotSent)
+{
+    for (const auto& [account, password] : {std::pair<std::string, std::string>{"王𠀀明", "pw"}, {"demo", "密码😀"},
+                                            {"demo", "bad\xFF"}}) {
+        const CServerExchange::Result result = CServerExchange::Login(account, password);
+        EXPECT_EQ(result.status, CServerExchange::Status::NotSendable) << account << " " << password;
+        EXPECT_EQ(result.error, "账号或密码含有无法识别的字符");
+    }
+    EXPECT_TRUE(m_server.Requests().empty());
+    // A literal '?' is a character like any other.
+    EXPECT_TRUE(CServerExchange::Login("demo?", "pw?").Succeeded());
 }
 
 TEST_F(ServerExchangeTest, ATextThatIsNoDocumentIsStillHandedBack)
@@ -229,7 +257,7 @@ TEST_F(ServerExchangeTest, HttpErrorOrNoServerIsAFailedConnection)
     ASSERT_TRUE(m_server.Control({{"http_error", 500}}));
     CServerExchange::Result result = CServerExchange::KeepAlive();
     EXPECT_EQ(result.status, CServerExchange::Status::ConnectionFailed);
-    EXPECT_EQ(result.error, "\xB7\xFE\xCE\xF1\xC6\xF7\xC1\xAC\xBD\xD3\xD2\xEC\xB3\xA3\xA3\xA1"); // 服务器连接异常！
+    EXPECT_EQ(result.error, "服务器连接异常！");
 
     const std::string closedPort = "127.0.0.1:1";
     WriteConfig("[ServerUrlInfo]\r\nServerUrl=" + closedPort + "\r\n" + m_server.ClientConfig().substr(

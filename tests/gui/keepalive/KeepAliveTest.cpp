@@ -40,10 +40,10 @@ private slots:
         const CServerExchange::Result login = CServerExchange::Login("demo", "demo123");
         QVERIFY(login.Succeeded());
         REPLY_INFO reply;
-        QVERIFY(ParseReply(login.reply.c_str(), &reply));
+        QVERIFY(ParseReply(login.reply, reply));
         QVERIFY(reply.result);
         m_sessionId = reply.sid;
-        CConfigData::SaveLogin("demo", reply.sid);
+        CConfigData::SaveLogin("demo", reply.sid.c_str());
         QVERIFY(m_server->Control({{"clear_requests", true}}));
     }
 
@@ -85,7 +85,7 @@ private slots:
     void messagesOfAnAnswerBecomeNoticesInOrder()
     {
         nlohmann::json notices = nlohmann::json::array();
-        for (const char* title : {"第一条", "第二条", "第三条"})
+        for (const char* title : {"第一条 😀", "第二条 𠀀 naïve", "第三条"})
             notices.push_back({{"title", title}, {"content", std::string(title) + "内容"}, {"url", ""}, {"type", "info"}});
         notices[2]["content"] = std::string(3000, 'x');
         QVERIFY(m_server->Control({{"notices", notices}}));
@@ -94,11 +94,11 @@ private slots:
         keepAlive.Start(100);
         QList<NoxtelPopup*> popups;
         QTRY_COMPARE((popups = VisibleNotices()).size(), 3);
-        QCOMPARE(popups[0]->findChild<QLabel*>("noticeTitle")->text(), QString::fromUtf8("第一条"));
-        QCOMPARE(popups[0]->findChild<QLabel*>("noticeContent")->text(), QString::fromUtf8("第一条内容"));
-        QCOMPARE(popups[1]->findChild<QLabel*>("noticeTitle")->text(), QString::fromUtf8("第二条"));
-        // The message record holds 2055 bytes of content.
-        QCOMPARE(popups[2]->findChild<QLabel*>("noticeContent")->text(), QString(2055, 'x'));
+        QCOMPARE(popups[0]->findChild<QLabel*>("noticeTitle")->text(), QString::fromUtf8("第一条 😀"));
+        QCOMPARE(popups[0]->findChild<QLabel*>("noticeContent")->text(), QString::fromUtf8("第一条 😀内容"));
+        QCOMPARE(popups[1]->findChild<QLabel*>("noticeTitle")->text(), QString::fromUtf8("第二条 𠀀 naïve"));
+        // Content comes whole, longer than the 2055 bytes a notice once held.
+        QCOMPARE(popups[2]->findChild<QLabel*>("noticeContent")->text(), QString(3000, 'x'));
         QVERIFY(keepAlive.IsRunning());
     }
 
@@ -139,12 +139,12 @@ private slots:
         QVERIFY(m_server->Control({{"delay", 0}}));
         const CServerExchange::Result login = CServerExchange::Login("demo", "demo123");
         REPLY_INFO reply;
-        QVERIFY(login.Succeeded() && ParseReply(login.reply.c_str(), &reply) && reply.result);
-        CConfigData::SaveLogin("demo", reply.sid);
+        QVERIFY(login.Succeeded() && ParseReply(login.reply, reply) && reply.result);
+        CConfigData::SaveLogin("demo", reply.sid.c_str());
         keepAlive.Restart();
 
         // One request at a time: once the new session is asked after, the old answer is in.
-        const std::string newRequest = "style=json&func=user.active&sid=" + std::string(reply.sid);
+        const std::string newRequest = "style=json&func=user.active&sid=" + reply.sid;
         QTRY_VERIFY_WITH_TIMEOUT(m_server->InterfaceBodies().back() == newRequest, 10000);
         QCOMPARE(expired.count(), 0);
         QVERIFY(keepAlive.IsRunning());

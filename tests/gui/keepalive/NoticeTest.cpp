@@ -3,7 +3,6 @@
 #include "libs/FrameMessageEvent.h"
 #include "libs/NoxtelInterface.h"
 #include "libs/NoxtelPopup.h"
-#include "platform/CodePage.h"
 
 #include "ClientTestProcess.h"
 #include "VisibleNotices.h"
@@ -16,17 +15,11 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string Ansi(const char* utf8)
-{
-    return CodePage::Utf8ToAnsi(utf8);
-}
 
 // Stands where the main window stands: keeps the addresses it is asked to open.
 class MainWindowStandIn : public QWidget {
@@ -74,14 +67,13 @@ private slots:
 
     void messagesStackFromTheCornerInOrderWithTheirTexts()
     {
-        const std::string titles[] = {Ansi("通知一"), Ansi("通知二"), Ansi("通知三")};
+        const std::string titles[] = {"通知一 😀", "通知二 𠀀", "通知三"};
         for (int i = 0; i < 3; ++i)
-            NoxtelInterface::GetInstance()->AddMessage(titles[i].c_str(), Ansi("内容").append(1, char('1' + i)).c_str(),
-                                                       "", "info");
+            NoxtelInterface::GetInstance()->AddMessage(titles[i], std::string("内容").append(1, char('1' + i)), "", "info");
 
         QList<NoxtelPopup*> popups;
         QTRY_COMPARE((popups = VisibleNotices()).size(), 3);
-        const QStringList expected = {QString::fromUtf8("通知一"), QString::fromUtf8("通知二"), QString::fromUtf8("通知三")};
+        const QStringList expected = {QString::fromUtf8("通知一 😀"), QString::fromUtf8("通知二 𠀀"), QString::fromUtf8("通知三")};
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(Title(popups[i]), expected[i]);
@@ -94,21 +86,9 @@ private slots:
         QVERIFY(!popups[1]->frameGeometry().intersects(popups[2]->frameGeometry()));
     }
 
-    void textsAreCopiedAndShownAsPlainText()
+    void textsAreShownAsPlainText()
     {
-        auto title = std::make_unique<char[]>(64);
-        auto content = std::make_unique<char[]>(64);
-        auto url = std::make_unique<char[]>(64);
-        std::strcpy(title.get(), "<b>bold?</b>");
-        std::strcpy(content.get(), "a & b <i>c</i>");
-        std::strcpy(url.get(), "http://127.0.0.1/x?a=1");
-        NoxtelInterface::GetInstance()->AddMessage(title.get(), content.get(), url.get(), "info");
-        std::memset(title.get(), 'X', 63);
-        std::memset(content.get(), 'X', 63);
-        std::memset(url.get(), 'X', 63);
-        title.reset();
-        content.reset();
-        url.reset();
+        NoxtelInterface::GetInstance()->AddMessage("<b>bold?</b>", "a & b <i>c</i>", "http://127.0.0.1/x?a=1", "info");
 
         QList<NoxtelPopup*> popups;
         QTRY_COMPARE((popups = VisibleNotices()).size(), 1);
@@ -121,7 +101,7 @@ private slots:
 
     void clickOpensTheAddressAndClosesTheNotice()
     {
-        const std::string url = Ansi("http://127.0.0.1/cbs/page.php?name=通知");
+        const std::string url = "http://127.0.0.1/cbs/page.php?name=通知😀";
         NoxtelInterface::GetInstance()->AddMessage("plain", "no address", "", "info");
         NoxtelInterface::GetInstance()->AddMessage("linked", "has address", url.c_str(), "info");
         QList<NoxtelPopup*> popups;
@@ -167,7 +147,7 @@ private slots:
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         const int count = 60;
         for (int i = 0; i < count; ++i)
-            NoxtelInterface::GetInstance()->AddMessage(std::to_string(i).c_str(), "c", "", "info");
+            NoxtelInterface::GetInstance()->AddMessage(std::to_string(i), "c", "", "info");
         QList<NoxtelPopup*> popups;
         QTRY_VERIFY(!(popups = VisibleNotices()).isEmpty());
         QVERIFY(popups.size() < count);

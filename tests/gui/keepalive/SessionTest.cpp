@@ -10,7 +10,6 @@
 #include "libs/FrameMessageEvent.h"
 #include "mainframe/MainFrame.h"
 #include "pages/VelmoView.h"
-#include "platform/CodePage.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

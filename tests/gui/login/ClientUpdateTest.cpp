@@ -5,7 +5,6 @@
 #include "TestSigner.h"
 
 #include "login/LoginDlg.h"
-#include "platform/CodePage.h"
 #include "platform/UpdateLock.h"
 #include "update/PackageSignature.h"
 
@@ -102,7 +101,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("ASCII name") << "setup.sh";
-        // Saved under its name in the code page and started from there.
+        // Asked for in GBK, as the server reads its paths; saved under its name and started
+        // from there.
         QTest::newRow("Chinese name") << Utf8("更新包.sh");
     }
 
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(world.CallsOf("user.login"), 0);
         QCOMPARE(PackageRequests(world), 1);
         QCOMPARE(PackageRequests(world, true), 1);
-        QVERIFY(std::filesystem::is_regular_file("Update/" + CodePage::Utf8ToAnsi(name.toStdString())));
+        QVERIFY(std::filesystem::is_regular_file("Update/" + name.toStdString()));
     }
 
     // The process ends at once: the download is cut, the lock released, nothing started.

@@ -7,7 +7,6 @@
 #include "libs/UserMessage.h"
 #include "login/LoginDlg.h"
 #include "login/NetSetupDialog.h"
-#include "platform/CodePage.h"
 #include "protocol/ReplyInfo.h"
 
 #include <QInputMethodEvent>
@@ -22,22 +21,23 @@ namespace {
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
-QByteArray Gbk(const char* utf8) { return QByteArray::fromStdString(CodePage::Utf8ToAnsi(utf8)); }
-
 void Type(QWidget& dialog, const char* field, const QString& text)
 {
     QLineEdit* edit = Child<QLineEdit>(dialog, field);
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(edit, c.toLatin1());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() < 0x80) {
+            QTest::keyClick(edit, text[i].toLatin1());
             continue;
         }
-        // What an input method hands over once a character is chosen.
+        // What an input method hands over once a character is chosen: a character beyond
+        // the Basic Multilingual Plane as its two halves at once.
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         QInputMethodEvent composed;
-        composed.setCommitString(QString(c));
+        composed.setCommitString(text.mid(i, length));
         QApplication::sendEvent(edit, &composed);
+        i += length - 1;
     }
 }
 
@@ -87,15 +87,15 @@ private slots:
         QCOMPARE(CConfigData::GetInstance()->GetSessionId(), sid);
 
         const QByteArray config = LoginWorld::ConfigText();
-        QCOMPARE(ConfigValue(config, "RunTimeInfo", "UserName"), Gbk("张三"));
+        QCOMPARE(ConfigValue(config, "RunTimeInfo", "UserName"), QByteArray("\xD5\xC5\xC8\xFD")); // GBK
         QCOMPARE(ConfigValue(config, "ServerUrlInfo", "InterfaceName"), QByteArray("cbs/interface.php"));
         QVERIFY(!config.contains(QByteArray::fromStdString(sid)));
-        QVERIFY(!config.contains(Gbk("密码123")));
+        QVERIFY(!config.contains("\xC3\xDC\xC2\xEB")); // 密码 in GBK
 
         REPLY_INFO reply;
-        QVERIFY(ParseReply(dialog.ReplyText().c_str(), &reply));
+        QVERIFY(ParseReply(dialog.ReplyText(), reply));
         QVERIFY(reply.result);
-        QCOMPARE(std::string(reply.sid), sid);
+        QCOMPARE(reply.sid, sid);
         QVERIFY(!reply.menus.empty());
 
         // The next start reads the file again and offers the account.
@@ -112,8 +112,7 @@ private slots:
 
     void openingShowsStoredAccountAndVersion()
     {
-        LoginWorld world({}, std::string("[RunTimeInfo]\nUserName=") + CodePage::Utf8ToAnsi("李四")
-                                 + "\n[ConfigData]\nLocalVersion=1.17.10120\n");
+        LoginWorld world({}, "[RunTimeInfo]\nUserName=\xC0\xEE\xCB\xC4\n[ConfigData]\nLocalVersion=1.17.10120\n"); // 李四 in GBK
         CLoginDlg dialog(false);
         dialog.open();
         QCOMPARE(Child<QLineEdit>(dialog, "account")->text(), Utf8("李四"));
@@ -153,6 +152,15 @@ private slots:
                                                    << Utf8("账号或密码错误！") << "password" << "" << 1;
         QTest::newRow("refused with a remark") << "demo" << "demo123" << QByteArray(R"({"refuse_login": "账号已停用"})")
                                                << false << Utf8("账号已停用") << "password" << "" << 1;
+        QTest::newRow("remark beyond GBK shown whole")
+            << "demo" << "demo123" << QByteArray(R"({"refuse_login": "𠀀 䶮 😀 naïve ½"})") << false
+            << Utf8("𠀀 䶮 😀 naïve ½") << "password" << "" << 1;
+        // GBK cannot store these: the server would read '?' for them, so nothing is sent.
+        const QString unstorable = Utf8("账号或密码含有无法识别的字符");
+        QTest::newRow("account beyond GBK refused") << Utf8("王𠀀明") << "demo123" << QByteArray("{}") << false
+                                                    << unstorable << "password" << "" << 0;
+        QTest::newRow("password beyond GBK refused") << "demo" << Utf8("密码😀") << QByteArray("{}") << false
+                                                     << unstorable << "password" << "" << 0;
         // The server's text as it stands: no markup, no links.
         QTest::newRow("refused with markup and a link")
             << "demo" << "demo123" << QByteArray(R"({"refuse_login": "<b>账号已停用</b><a href='http://127.0.0.1/'>详情</a>"})")

@@ -3,7 +3,6 @@
 #include "mainframe/CustomMenu.h"
 #include "mainframe/IconCache.h"
 #include "mainframe/MainFrame.h"
-#include "platform/CodePage.h"
 
 #include "ClientTestProcess.h"
 #include "DemoServer.h"
@@ -133,8 +132,7 @@ void CustomMenuTest::cleanup()
 
 bool CustomMenuTest::Build(const Json& tree)
 {
-    const std::string text = CodePage::Utf8ToAnsi(tree.dump());
-    return m_builder->ParseMenuTree(text.c_str()) && m_builder->BuildMenus(m_frame->menuBar())
+    return m_builder->ParseMenuTree(tree.dump()) && m_builder->BuildMenus(m_frame->menuBar())
         && m_builder->BuildToolBar(m_toolBar);
 }
 
@@ -177,6 +175,15 @@ void CustomMenuTest::placesEntries_data()
                 {"func", {Command("G", page)}}}
         << Lines({{U("文件(&F) >"), "  f2 [60003]", "  P >", "    p1 [60001]", "    Q >", "      q1 [60002]"},
                   MenuDump::FileMenuTail(), {"G >", U("帮助(&H) >")}, MenuDump::HelpMenuTail()});
+    QTest::newRow("captions keep characters beyond GBK")
+        << Json{{"func", {Folder("表情 😀", {Command("𠀀 䶮 naïve ½", page)})}}}
+        << Lines({{U("文件(&F) >")}, MenuDump::FileMenuTail(), {U("表情 😀 >"), U("  𠀀 䶮 naïve ½ [60001]"), U("帮助(&H) >")},
+                  MenuDump::HelpMenuTail()});
+    // A cut address would open another page: the entry is left out instead.
+    QTest::newRow("an entry whose address is over its limit is left out")
+        << Json{{"func", {Folder("F", {Command("long", page + "&" + std::string(4096, 'a')), Command("c", page)})}}}
+        << Lines({{U("文件(&F) >")}, MenuDump::FileMenuTail(), {"F >", "  c [60001]", U("帮助(&H) >")},
+                  MenuDump::HelpMenuTail()});
 }
 
 void CustomMenuTest::placesEntries()
@@ -199,6 +206,8 @@ void CustomMenuTest::toolbarButtons_data()
         << Json{{"func", {Folder("F", {ToolbarCommand("t1", page, icon, "录单"), Command("plain", page), Separator(),
                                        ToolbarCommand("t2", page, icon, "T2")})}}}
         << QStringList{U("录单 [62501]"), "---", "T2 [62503]"};
+    QTest::newRow("a button caption keeps characters beyond GBK")
+        << Json{{"func", {Folder("F", {ToolbarCommand("t", page, icon, "录单 😀")})}}} << QStringList{U("录单 😀 [62501]")};
     QTest::newRow("a toolbar entry needs icon, caption, address and the valid flag")
         << Json{{"func", {Folder("F", {ToolbarCommand("no icon", page, "", "A"), ToolbarCommand("no caption", page, icon, ""),
                                        ToolbarCommand("no page", "", icon, "C"),
@@ -317,7 +326,7 @@ void CustomMenuTest::sharedFileNameGoesToFirstFetched()
 
 void CustomMenuTest::cacheFileNames_data()
 {
-    QTest::addColumn<QByteArray>("address"); // code page 936
+    QTest::addColumn<QByteArray>("address"); // UTF-8
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<bool>("usable");
     QTest::newRow("last part") << QByteArray("http://h/ico/a16.png") << QByteArray("a16.png") << true;
@@ -327,8 +336,8 @@ void CustomMenuTest::cacheFileNames_data()
     QTest::newRow("dot dot") << QByteArray("http://h/..") << QByteArray("..") << false;
     QTest::newRow("backslash") << QByteArray("http://h/a\\b.png") << QByteArray("a\\b.png") << false;
     QTest::newRow("colon") << QByteArray("c:d.png") << QByteArray("c:d.png") << false;
-    // The second byte of this character is the backslash's: still no backslash.
-    QTest::newRow("double-byte character") << QByteArray("http://h/\x81\\16.png") << QByteArray("\x81\\16.png") << true;
+    // 乗 ends in the backslash's byte in GBK; in UTF-8 no byte of it is one.
+    QTest::newRow("characters beyond ASCII") << QByteArray("http://h/乗😀16.png") << QByteArray("乗😀16.png") << true;
 }
 
 void CustomMenuTest::cacheFileNames()

@@ -2,7 +2,6 @@
 // the client anew, in a fresh working folder.
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
-#include "libs/AnsiText.h"
 #include "libs/BrowserHost.h"
 #include "libs/ClientHandler.h"
 #include "libs/FrameMessageEvent.h"
@@ -14,7 +13,6 @@
 #include "pages/PageTemplate.h"
 #include "pages/VelmoDoc.h"
 #include "pages/VelmoView.h"
-#include "platform/CodePage.h"
 
 #include "ClientTestProcess.h"
 #include "DemoServer.h"
@@ -158,7 +156,7 @@ std::string MainFrameTest::Reply(const nlohmann::ordered_json& menus, const nloh
 {
     const nlohmann::ordered_json reply{{"result", true}, {"sid", "S1"}, {"remark", ""}, {"config", config},
                                        {"menus", menus}};
-    return CodePage::Utf8ToAnsi(reply.dump());
+    return reply.dump();
 }
 
 void MainFrameTest::menusAndToolbarFollowTheServerTree()

@@ -119,7 +119,7 @@ private slots:
         m_edit->setText(QString::fromUtf8("运单 a&b"));
         QTest::keyClick(m_edit, Qt::Key_Enter);
         QTRY_COMPARE(m_window->searched.size(), std::size_t(2));
-        QCOMPARE(m_window->searched[1], CodePage::Utf8ToAnsi("运单 a&b"));
+        QCOMPARE(m_window->searched[1], std::string("运单 a&b"));
 
         m_edit->clear();
         QTest::keyClick(m_edit, Qt::Key_Return);

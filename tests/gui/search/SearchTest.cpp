@@ -8,7 +8,6 @@
 #include "mainframe/MainFrame.h"
 #include "mainframe/SearchEdit.h"
 #include "pages/VelmoView.h"
-#include "platform/CodePage.h"
 
 #include <QClipboard>
 #include <QMdiArea>
@@ -108,8 +107,11 @@ private slots:
         QTest::keyClick(Box(), Qt::Key_V, Qt::ControlModifier);
         QTest::mouseClick(SearchButton(), Qt::LeftButton);
         QTRY_COMPARE(ClientWorld::Views(m_frame).size(), pages + 1);
-        QCOMPARE(ClientWorld::ActiveView(m_frame)->Url(), QueryAddress(CodePage::Utf8ToAnsi("运单9")));
+        QCOMPARE(ClientWorld::ActiveView(m_frame)->Url(), QueryAddress("运单9"));
         QCOMPARE(Box()->text(), QString());
+        // The page asked for holds the text as typed, in UTF-8 as addresses carry it.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_world->PageRequested("/cbs/query.php?q=%E8%BF%90%E5%8D%959&sid=" + ClientWorld::SessionId()), 30000);
     }
 
     void searchButtonDoesNothingWithTheFocusElsewhere()

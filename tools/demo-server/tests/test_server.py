@@ -58,6 +58,12 @@ class ServerTest(ServedTestCase):
         self.control(refuse_login=None)
         self.assertIs(self.login()["result"], True)
 
+    def test_a_remark_can_carry_raw_bytes_that_are_no_utf8(self):
+        status, _, _ = self.fetch("/control", b'{"refuse_login": "a\\udcd6\\udcd0 \\ud83d\\ude00"}')
+        self.assertEqual(status, 200)
+        _, _, answer = self.fetch("/cbs/interface.php", login_body(self.settings, "demo", "demo123"))
+        self.assertIn(b'"remark": "a\xd6\xd0 \xf0\x9f\x98\x80"', answer)
+
     def test_keep_alive_delivers_notices_once_and_ends_with_expiry(self):
         sid = self.login()["sid"]
         active = ("style=json&func=user.active&sid=" + sid).encode("ascii")

@@ -98,7 +98,8 @@ class Control:
             except (ValueError, ControlError) as error:
                 return 400, "text/plain", str(error).encode("utf-8")
             behaviour = dataclasses.asdict(self.state.behaviour)
-            return 200, "application/json", json.dumps(behaviour, ensure_ascii=False).encode("utf-8")
+            return 200, "application/json", json.dumps(behaviour, ensure_ascii=False).encode(
+                "utf-8", errors="surrogateescape")
         if path == "/control/unscramble":
             settings = self.state.settings
             try:

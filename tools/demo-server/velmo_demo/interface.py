@@ -97,4 +97,5 @@ class Interface:
 
 
 def encode(document):
-    return json.dumps(document, ensure_ascii=False).encode("utf-8")
+    """UTF-8; a text ordered with "\\udc80".."\\udcff" in it sends those as single raw bytes, not UTF-8."""
+    return json.dumps(document, ensure_ascii=False).encode("utf-8", errors="surrogateescape")
