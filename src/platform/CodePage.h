@@ -44,4 +44,18 @@ void ForEachAnsiChar(std::string_view text, Visit&& visit)
     }
 }
 
+// The longest start of text of at most maxBytes bytes that ends at a whole character, for
+// fields stored in the code page with a limit in bytes.
+inline std::string_view CutWhole(std::string_view text, std::size_t maxBytes)
+{
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t next = end + AnsiCharLength(text, end);
+        if (next > maxBytes)
+            break;
+        end = next;
+    }
+    return text.substr(0, end);
+}
+
 } // namespace CodePage

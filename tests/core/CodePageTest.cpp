@@ -96,6 +96,36 @@ TEST(CodePage, WalksWholeCharactersSoATrailBackslashIsNeverSplit)
     EXPECT_EQ(chars, (std::vector<std::string>{"\\", "\xCA\x5C", "a", "\xD6\xD0", "\xD6"}));
 }
 
+struct CutCase {
+    const char* name;
+    std::string text;
+    std::size_t maxBytes;
+    std::string cut;
+};
+
+class CodePageCutWhole : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CodePageCutWhole, EndsAtAWholeCharacter)
+{
+    EXPECT_EQ(CodePage::CutWhole(GetParam().text, GetParam().maxBytes), GetParam().cut);
+}
+
+// Double-byte characters whose trail byte is the backslash (0x5C): 誠 and 運.
+const std::string kCheng = "\xD5\x5C";
+const std::string kYun = "\xDF\x5C";
+
+INSTANTIATE_TEST_SUITE_P(Texts, CodePageCutWhole,
+    ::testing::Values(
+        CutCase{"Fits", "abc", 3, "abc"},
+        CutCase{"Ascii", "abcdef", 4, "abcd"},
+        CutCase{"Zero", "abc", 0, ""},
+        CutCase{"DoubleByteFits", "a" + kCheng, 3, "a" + kCheng},
+        CutCase{"DoubleByteWouldSplit", "a" + kCheng, 2, "a"},
+        CutCase{"SecondOfTwoWouldSplit", kCheng + kYun, 3, kCheng},
+        CutCase{"OnlyLeadByteRoom", kYun, 1, ""},
+        CutCase{"LoneLeadByteIsWhole", "ab\xD5", 3, "ab\xD5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CodePage, LargeTextsConvertWhole)
 {
     std::string ansi;

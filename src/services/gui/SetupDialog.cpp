@@ -3,8 +3,8 @@
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/AnsiText.h"
+#include "platform/CodePage.h"
 #include "services/print/PrinterChoice.h"
-#include "services/script/ScriptText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,7 +45,7 @@ void Preselect(QComboBox* list, const std::vector<std::string>& entries, const s
 
 std::string SelectedName(const QComboBox* list)
 {
-    return std::string(ScriptText::CutWhole(AnsiText::FromQString(list->currentText()), kNameBytes));
+    return std::string(CodePage::CutWhole(AnsiText::FromQString(list->currentText()), kNameBytes));
 }
 
 } // namespace

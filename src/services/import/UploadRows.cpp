@@ -53,7 +53,7 @@ bool UploadRows(const std::string& url, const char* key, std::string_view jsonTe
     REPLY_INFO reply;
     const std::string replyText = CodePage::Utf8ToAnsi(response.Text());
     if (ParseReply(replyText.c_str(), &reply) && !reply.result) {
-        message = WholeCharacters(reply.remark);
+        message = CodePage::AnsiToUtf8(WholeCharacters(reply.remark));
         return false;
     }
     return true;

@@ -1,22 +1,57 @@
 #include "services/workbook/TextTable.h"
 
-#include "platform/CodePage.h"
-
-
 namespace {
 
-// Long enough to make a conversion call cheap per character, short enough to stay in cache.
-constexpr std::size_t kBatchUnits = 4096;
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+char* PutUtf8(char32_t c, char* out)
+{
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | c >> 6);
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | c >> 12);
+        *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | c >> 18);
+        *out++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// Writes count UTF-16 units, unit(i) being the i-th, as UTF-8 at out, which has room for
+// three bytes a unit (a pair of units takes four). Hand-written rather than a library
+// call per text: workbooks hold hundreds of thousands of short texts, and a call that sets
+// up a conversion for each costs more than reading the whole workbook.
+template <typename Unit>
+char* EncodeUtf8(std::size_t count, Unit unit, char* out)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        char32_t c = unit(i);
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+            continue;
+        }
+        if (IsHighSurrogate(c) && i + 1 < count && IsLowSurrogate(unit(i + 1))) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+            ++i;
+        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+            c = kReplacement;
+        }
+        out = PutUtf8(c, out);
+    }
+    return out;
+}
 
 } // namespace
-
-std::uint32_t CTextTable::NewEntry(bool wide)
-{
-    const auto index = static_cast<std::uint32_t>(m_positions.size());
-    m_positions.push_back(0);
-    m_wide.push_back(wide);
-    return index;
-}
 
 bool CTextTable::Start(std::size_t length, std::uint32_t& position)
 {
@@ -40,115 +75,38 @@ bool CTextTable::Start(std::size_t length, std::uint32_t& position)
     return true;
 }
 
-void CTextTable::Place(std::uint32_t index, std::string_view ansi)
+std::uint32_t CTextTable::Store(std::string_view utf8, bool wide)
 {
-    if (Start(ansi.size(), m_positions[index]))
-        m_blocks.back().append(ansi);
-}
-
-std::uint32_t CTextTable::StoreAscii(std::u16string_view units, bool wide)
-{
-    const std::uint32_t index = NewEntry(wide);
-    if (!Start(units.size(), m_positions[index]))
-        return index;
-    std::string& block = m_blocks.back();
-    for (char16_t unit : units)
-        block.push_back(static_cast<char>(unit));
+    const auto index = static_cast<std::uint32_t>(m_positions.size());
+    m_positions.push_back(0);
+    m_wide.push_back(wide);
+    if (Start(utf8.size(), m_positions[index]))
+        m_blocks.back().append(utf8);
     return index;
-}
-
-// Converts units at once when all of their characters are known.
-bool CTextTable::StoreKnown(std::uint32_t index, std::u16string_view units)
-{
-    const std::optional<std::size_t> length = m_chars.ConvertedLength(units);
-    if (!length)
-        return false;
-    if (Start(*length, m_positions[index])) {
-        std::string& block = m_blocks.back();
-        const std::size_t at = block.size();
-        block.resize(at + *length);
-        m_chars.Convert(units, block.data() + at);
-    }
-    return true;
 }
 
 std::uint32_t CTextTable::AddLatin1(const unsigned char* chars, std::size_t count)
 {
-    std::size_t i = 0;
-    while (i < count && chars[i] < 0x80)
-        ++i;
-    if (i < count) {
-        m_units.assign(chars, chars + count);
-        return Add(m_units, false);
-    }
-    const std::uint32_t index = NewEntry(false);
-    Place(index, {reinterpret_cast<const char*>(chars), count});
-    return index;
+    if (m_encoded.size() < 2 * count)
+        m_encoded.resize(2 * count);
+    char* end = EncodeUtf8(count, [chars](std::size_t i) { return char32_t{chars[i]}; }, m_encoded.data());
+    return Store({m_encoded.data(), static_cast<std::size_t>(end - m_encoded.data())}, false);
 }
 
 std::uint32_t CTextTable::AddUtf16Le(const unsigned char* bytes, std::size_t count)
 {
-    if (m_converted.size() < 2 * count)
-        m_converted.resize(2 * count);
-    if (const std::optional<std::size_t> length = m_chars.ConvertUtf16Le(bytes, count, m_converted.data())) {
-        const std::uint32_t index = NewEntry(true);
-        Place(index, {m_converted.data(), *length});
-        return index;
-    }
-    m_units.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
-        m_units[i] = static_cast<char16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    return Add(m_units, true);
+    if (m_encoded.size() < 3 * count)
+        m_encoded.resize(3 * count);
+    char* end = EncodeUtf8(
+        count, [bytes](std::size_t i) { return static_cast<char32_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); },
+        m_encoded.data());
+    return Store({m_encoded.data(), static_cast<std::size_t>(end - m_encoded.data())}, true);
 }
 
 std::uint32_t CTextTable::Add(std::u16string_view units, bool wide)
 {
-    bool ascii = true;
-    bool hasZero = false;
-    for (char16_t unit : units) {
-        ascii = ascii && unit < 0x80;
-        hasZero = hasZero || unit == 0;
-    }
-    if (ascii)
-        return StoreAscii(units, wide);
-    const std::uint32_t index = NewEntry(wide);
-    // A zero unit would split the batch at the wrong place.
-    if (hasZero) {
-        Place(index, CodePage::Utf16ToAnsi(units));
-        return index;
-    }
-    if (StoreKnown(index, units))
-        return index;
-    m_batch.append(units);
-    m_batch.push_back(u'\0');
-    m_batchEntries.push_back(index);
-    if (m_batch.size() >= kBatchUnits)
-        Flush();
-    return index;
-}
-
-void CTextTable::Flush()
-{
-    if (m_batchEntries.empty())
-        return;
-    // Texts are joined with zero units, which convert to zero bytes and nothing else does.
-    const std::string converted = CodePage::Utf16ToAnsi(m_batch);
-    std::size_t start = 0;
-    std::size_t unitStart = 0;
-    std::size_t piece = 0;
-    for (; piece < m_batchEntries.size(); ++piece) {
-        const std::size_t end = converted.find('\0', start);
-        if (end == std::string::npos)
-            break;
-        const std::string_view ansi = std::string_view(converted).substr(start, end - start);
-        const std::size_t unitEnd = m_batch.find(u'\0', unitStart);
-        m_chars.Learn(std::u16string_view(m_batch).substr(unitStart, unitEnd - unitStart), ansi);
-        Place(m_batchEntries[piece], ansi);
-        start = end + 1;
-        unitStart = unitEnd + 1;
-    }
-    if (piece < m_batchEntries.size())
-        m_ok = false;
-    m_batch.clear();
-    m_batchEntries.clear();
+    if (m_encoded.size() < 3 * units.size())
+        m_encoded.resize(3 * units.size());
+    char* end = EncodeUtf8(units.size(), [units](std::size_t i) { return char32_t{units[i]}; }, m_encoded.data());
+    return Store({m_encoded.data(), static_cast<std::size_t>(end - m_encoded.data())}, wide);
 }

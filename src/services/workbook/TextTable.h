@@ -1,25 +1,20 @@
 #pragma once
 
-#include "services/workbook/AnsiCharTable.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Texts of a workbook, kept in the ANSI code page, each with the width the workbook
-// stored it in. 8-bit texts hold Latin-1 characters (the low bytes of UTF-16 units) and
-// are converted like 16-bit ones. Texts of characters met before are converted at once;
-// the others are collected and converted in batches: one call per short text would cost
-// more than reading the whole workbook.
+// Texts of a workbook in UTF-8, each with the width the workbook stored it in. 8-bit texts
+// hold Latin-1 characters (the low bytes of UTF-16 units). A surrogate pair becomes the one
+// character it stands for; a surrogate without its partner becomes U+FFFD.
 class CTextTable {
 public:
-    // Each returns the text's index. Texts may be read only after Flush.
+    // Each returns the text's index.
     std::uint32_t AddLatin1(const unsigned char* chars, std::size_t count);
     std::uint32_t AddUtf16Le(const unsigned char* bytes, std::size_t count);
     std::uint32_t Add(std::u16string_view units, bool wide);
-    void Flush();
     // Room for count more texts, when a table says how many it holds.
     void Reserve(std::size_t count)
     {
@@ -51,26 +46,21 @@ private:
     static constexpr std::size_t kLongText = 0x8000;
     // Texts are stored, each after its length, in blocks that never move, so the table
     // grows without copying; a position holds the block number and the place in it. No
-    // text (65,535 characters at two bytes) is longer than a block.
+    // text (65,535 units at three bytes at most) is longer than a block.
     static constexpr unsigned kBlockShift = 20;
     static constexpr std::uint32_t kBlockMask = (1u << kBlockShift) - 1;
     static constexpr std::size_t kMaxBlocks = std::size_t{1} << (32 - kBlockShift);
 
-    std::uint32_t NewEntry(bool wide);
+    // A new entry holding text, which is already UTF-8.
+    std::uint32_t Store(std::string_view utf8, bool wide);
     // Makes room for a text of length bytes in the last block, writes its length and
     // gives its position; false when the table is full.
     bool Start(std::size_t length, std::uint32_t& position);
-    void Place(std::uint32_t index, std::string_view ansi);
-    std::uint32_t StoreAscii(std::u16string_view units, bool wide);
-    bool StoreKnown(std::uint32_t index, std::u16string_view units);
 
     std::vector<std::string> m_blocks;
     std::vector<std::uint32_t> m_positions;
     std::vector<bool> m_wide;
-    CAnsiCharTable m_chars;
-    std::u16string m_batch;
-    std::vector<std::uint32_t> m_batchEntries;
-    std::u16string m_units;
-    std::string m_converted;
+    // Where a text is encoded before it is stored, since its length goes first.
+    std::string m_encoded;
     bool m_ok = true;
 };

@@ -4,7 +4,6 @@
 #include "UploadServer.h"
 
 #include "net/Net.h"
-#include "platform/CodePage.h"
 #include "services/workbook/FirstSheet.h"
 #include "services/workbook/Workbook.h"
 
@@ -125,7 +124,7 @@ TEST_P(ImportRequestRefusal, StopsAtTheRefusedChunkWithTheStatusReached)
     CImportRequest request(s_server->UploadUrl(), 5);
     EXPECT_TRUE(request.UploadSheet(NumberedSheet(12), RecordingHooks()));
     EXPECT_EQ(request.GetStatus(), c.status);
-    EXPECT_EQ(CodePage::AnsiToUtf8(request.GetMessage()), c.remark);
+    EXPECT_EQ(request.GetMessage(), c.remark);
     EXPECT_EQ(s_server->Uploads().size(), c.uploads) << "nothing after the refused chunk";
     EXPECT_EQ(m_progress.size(), c.uploads - 1);
 }
@@ -135,6 +134,28 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ImportRequestRefusal,
                                            RefusalCase{"secondChunk", 1, "第 9 行缺少收件人", CImportRequest::kFailedAfterAccepted, 2},
                                            RefusalCase{"lastChunkNoRemark", 2, "", CImportRequest::kFailedAfterAccepted, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A workbook written by xlwt with texts GBK cannot hold, some 16-bit (beyond the basic
+// plane too), some 8-bit Latin-1: the server receives every one unchanged.
+TEST_F(ImportRequestTest, TextsBeyondGbkArriveUnchanged)
+{
+    ASSERT_TRUE(m_workbook.Load(UNICODE_WORKBOOK)) << m_workbook.Error();
+    const CSheet* sheet = FirstSheet(m_workbook);
+    ASSERT_NE(sheet, nullptr);
+    CImportRequest request(s_server->UploadUrl(), 1);
+    EXPECT_TRUE(request.UploadSheet(*sheet, RecordingHooks()));
+    EXPECT_EQ(request.GetStatus(), CImportRequest::kAllAccepted);
+    const nlohmann::json uploads = s_server->Uploads();
+    ASSERT_EQ(uploads.size(), 3u);
+    EXPECT_EQ(uploads[0]["rows"], nlohmann::json::parse(R"([{"rownum": "4", "编号": "1", "姓名": "王𠀀明 䶮",
+        "表情": "😀", "拉丁": "naïve", "希腊": "Ωμέγα", "分数": "½"}])"));
+    EXPECT_EQ(uploads[1]["rows"], nlohmann::json::parse("[{\"rownum\": \"5\", \"编号\": \"2\", \"姓名\": \"𠀀\", "
+                                                        "\"表情\": \"a😀b\", \"拉丁\": \"½ naïve\", "
+                                                        "\"希腊\": \"line\u2028para\u2029end\", "
+                                                        "\"分数\": \"O'Brien \\\\ 'x'\"}]"));
+    // Written as they are, not as \u escapes.
+    EXPECT_NE(uploads[0]["data"].get<std::string>().find("\"王𠀀明 䶮\""), std::string::npos);
+}
 
 TEST_F(ImportRequestTest, AServerAwayIsToldOnceAndNothingMoreIsSent)
 {
