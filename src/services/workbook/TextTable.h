@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +33,7 @@ public:
     std::uint32_t Position(std::uint32_t index) const { return m_positions[index]; }
     std::string_view TextAt(std::uint32_t position) const
     {
-        const auto* at = reinterpret_cast<const unsigned char*>(m_blocks[position >> kBlockShift].data())
+        const auto* at = reinterpret_cast<const unsigned char*>(m_blocks[position >> kBlockShift].get())
             + (position & kBlockMask);
         // A length of two bytes, or of four when the first has its high bit set.
         std::size_t length = at[0] | at[1] << 8;
@@ -48,19 +49,23 @@ private:
     // grows without copying; a position holds the block number and the place in it. No
     // text (65,535 units at three bytes at most) is longer than a block.
     static constexpr unsigned kBlockShift = 20;
-    static constexpr std::uint32_t kBlockMask = (1u << kBlockShift) - 1;
+    static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockShift;
+    static constexpr std::uint32_t kBlockMask = kBlockSize - 1;
     static constexpr std::size_t kMaxBlocks = std::size_t{1} << (32 - kBlockShift);
 
-    // A new entry holding text, which is already UTF-8.
-    std::uint32_t Store(std::string_view utf8, bool wide);
-    // Makes room for a text of length bytes in the last block, writes its length and
-    // gives its position; false when the table is full.
-    bool Start(std::size_t length, std::uint32_t& position);
+    // A new entry for count units, as units gives them, that take at most maxBytes in UTF-8.
+    template <typename Units>
+    std::uint32_t Encode(std::size_t count, std::size_t maxBytes, const Units& units, bool wide);
+    // Makes room for a text of length bytes in the last block, writes its length, gives its
+    // position and where its bytes go; null when the table is full.
+    char* Start(std::size_t length, std::uint32_t& position);
 
-    std::vector<std::string> m_blocks;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    // Bytes taken in the last block.
+    std::size_t m_used = 0;
     std::vector<std::uint32_t> m_positions;
     std::vector<bool> m_wide;
-    // Where a text is encoded before it is stored, since its length goes first.
+    // Where a long text is encoded before it is stored, since its length goes first.
     std::string m_encoded;
     bool m_ok = true;
 };

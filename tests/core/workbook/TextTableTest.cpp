@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,6 +52,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextTableWide,
     ::testing::Values(
         WideCase{"Empty", u"", ""},
         WideCase{"Ascii", u"order 42", "order 42"},
+        // ASCII is taken four units at a time; what follows it, at every offset, is not.
+        WideCase{"AsciiWordsThenWide", u"order-number 1234 王𠀀明", "order-number 1234 王𠀀明"},
+        WideCase{"AsciiWordThenPair", u"abcd😀", "abcd😀"},
+        WideCase{"AsciiThenLatin1InTheWord", u"abcdefgé", "abcdefgé"},
+        WideCase{"AsciiThenLoneSurrogateInTheWord", u"abcdef\xD83D", "abcdef\uFFFD"},
         WideCase{"ZeroUnit", std::u16string(u"中\0文", 3), std::string("中\0文", 7)},
         WideCase{"TwoAndThreeBytes", u"naïve Ωμέγα ½ 王明 䶮", "naïve Ωμέγα ½ 王明 䶮"},
         WideCase{"SurrogatePairs", u"王\U00020000明 😀", "王\U00020000明 😀"},
@@ -74,9 +80,11 @@ TEST(TextTable, EightBitTextsAreLatin1)
     const std::uint32_t every = table.AddLatin1(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     EXPECT_FALSE(table.IsWide(every));
     EXPECT_EQ(table.Text(every), CodePage::Utf16ToUtf8(units));
-    const std::string some = "na\xEFve \xBD";
-    EXPECT_EQ(table.Text(table.AddLatin1(reinterpret_cast<const unsigned char*>(some.data()), some.size())),
-              "naïve ½");
+    // ASCII is taken eight bytes at a time; what follows it is not.
+    const std::pair<std::string, std::string> texts[] = {
+        {"na\xEFve \xBD", "naïve ½"}, {"12345678na\xEFve", "12345678naïve"}, {"1234567\xBD", "1234567½"}};
+    for (const auto& [latin1, utf8] : texts)
+        EXPECT_EQ(table.Text(table.AddLatin1(reinterpret_cast<const unsigned char*>(latin1.data()), latin1.size())), utf8);
 }
 
 // Many texts of every kind, short and long (the longest a workbook can hold, at three bytes
