@@ -1,7 +1,6 @@
 // Feeds arbitrary bytes to the workbook reader as a workbook file, reads every sheet and
 // turns some of its rows into JSON text, which must be a JSON array of row objects. Any
 // crash, hang or runaway memory is a fault.
-#include "platform/CodePage.h"
 #include "services/workbook/RowsToJson.h"
 #include "services/workbook/Workbook.h"
 
@@ -31,14 +30,15 @@ const CSheet* SheetAt(CWorkbook& workbook, std::size_t index)
     return nullptr;
 }
 
-// The text goes to the server in the code page; it must read as a JSON array of objects,
-// one per row asked for that the sheet has, each with its row number.
+// The text goes to the server as it is; it must read as a JSON array of objects (in valid
+// UTF-8, which the parser checks), one per row asked for that the sheet has, each with its
+// row number.
 void CheckRows(const CSheet* sheet, std::size_t first, std::size_t end)
 {
     std::ostringstream json;
     if (!RowsToJson(json, sheet, first, end))
         std::abort();
-    const nlohmann::json rows = nlohmann::json::parse(CodePage::AnsiToUtf8(json.str()), nullptr, false);
+    const nlohmann::json rows = nlohmann::json::parse(json.str(), nullptr, false);
     if (!rows.is_array())
         std::abort();
     for (const nlohmann::json& row : rows)

@@ -50,8 +50,8 @@ def config_files():
 
 
 def page_texts():
-    yield "tag.txt", "标签-001 'a'\\b\r\n誠運".encode("gbk")
-    yield "broken.txt", b"\x81\\\xd5\\'\xfe"
+    yield "tag.txt", "标签-001 'a'\\b\r\n誠運 王\U00020000明 😀\u2028\u2029".encode("utf-8")
+    yield "broken.txt", b"\xe4\\\xf0\x9f'\xed\xa0\x80\xc0\xaf\xfe"
 
 
 def workbooks(out):

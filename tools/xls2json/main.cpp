@@ -1,6 +1,5 @@
 // xls2json FILE: prints, in UTF-8, the JSON text that importing FILE would upload for all
 // of its data rows in one chunk, so that back-end developers can see what a workbook sends.
-#include "platform/CodePage.h"
 #include "platform/StandardOutput.h"
 #include "services/workbook/FirstSheet.h"
 #include "services/workbook/RowsToJson.h"
@@ -17,25 +16,11 @@ namespace {
 
 // The first row holds the headings, the next two are notes; data starts on the fourth.
 constexpr std::size_t kFirstDataRow = 3;
-// Converted a piece at a time, cut at line feeds, which never lie inside a character.
-constexpr std::size_t kPieceSize = 1 << 16;
 
 int Refuse(const char* path, const std::string& reason)
 {
     std::cerr << "xls2json: " << path << ": " << reason << '\n';
     return 1;
-}
-
-void WriteUtf8(std::string_view ansi)
-{
-    while (!ansi.empty()) {
-        std::size_t cut = std::min(ansi.size(), kPieceSize);
-        const std::size_t lineEnd = ansi.find('\n', cut);
-        cut = lineEnd == std::string_view::npos ? ansi.size() : lineEnd + 1;
-        const std::string utf8 = CodePage::AnsiToUtf8(ansi.substr(0, cut));
-        std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-        ansi.remove_prefix(cut);
-    }
 }
 
 } // namespace
@@ -57,6 +42,7 @@ int main(int argc, char** argv)
     std::ostringstream json;
     RowsToJson(json, sheet, kFirstDataRow, std::max(sheet->RowCount(), kFirstDataRow));
     StandardOutput::UseBinaryMode();
-    WriteUtf8(json.view());
+    const std::string_view text = json.view();
+    std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -1,7 +1,5 @@
 #include "services/import/FormValue.h"
 
-#include "platform/CodePage.h"
-
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -11,9 +9,9 @@
 
 namespace {
 
-// Converted and encoded a piece at a time, so that a chunk of tens of megabytes never has
-// its whole UTF-8 form beside the result. Pieces end after a line feed, which is never
-// part of a double-byte character.
+// Encoded a piece at a time, so that a chunk of tens of megabytes never has a second
+// encoded copy, libcurl's, beside the result. Each byte is encoded on its own, so a piece
+// may end anywhere, even inside a character.
 constexpr std::size_t kPieceSize = 1 << 16;
 
 struct CurlFree {
@@ -38,15 +36,13 @@ void AppendEncoded(std::string& out, std::string_view utf8)
 
 namespace FormValue {
 
-std::string Encode(std::string_view ansiText)
+std::string Encode(std::string_view utf8Text)
 {
     std::string out;
-    while (!ansiText.empty()) {
-        std::size_t cut = std::min(ansiText.size(), kPieceSize);
-        const std::size_t lineEnd = ansiText.find('\n', cut);
-        cut = lineEnd == std::string_view::npos ? ansiText.size() : lineEnd + 1;
-        AppendEncoded(out, CodePage::AnsiToUtf8(ansiText.substr(0, cut)));
-        ansiText.remove_prefix(cut);
+    while (!utf8Text.empty()) {
+        const std::size_t cut = std::min(utf8Text.size(), kPieceSize);
+        AppendEncoded(out, utf8Text.substr(0, cut));
+        utf8Text.remove_prefix(cut);
     }
     return out;
 }

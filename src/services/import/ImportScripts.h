@@ -4,7 +4,7 @@
 #include <string_view>
 
 // The calls of the page's parseXlsCallback(status, message) that tell it how an import
-// went (code page 936 script texts).
+// went (UTF-8 script texts).
 namespace ImportScripts {
 
 // The chosen file is no workbook that can be read.

@@ -1,6 +1,5 @@
 #include "services/print/PrintResult.h"
 
-#include "platform/CodePage.h"
 #include "services/script/ScriptText.h"
 
 std::string PrintResultScript(std::string_view tag, PrintOutcome outcome)
@@ -13,6 +12,5 @@ std::string PrintResultScript(std::string_view tag, PrintOutcome outcome)
     const char* status = outcome == PrintOutcome::Printed ? "1" : "0";
     // Pages have always received the success call with a semicolon and the failures without.
     const char* end = outcome == PrintOutcome::Printed ? ";" : "";
-    return "printLabelCallback('" + ScriptText::Quote(tag) + "'," + status + ",'" + CodePage::Utf8ToAnsi(message) + "')"
-        + end;
+    return "printLabelCallback('" + ScriptText::Quote(tag) + "'," + status + ",'" + message + "')" + end;
 }

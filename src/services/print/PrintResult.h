@@ -11,5 +11,5 @@ enum class PrintOutcome {
 };
 
 // The call of the page's printLabelCallback that reports outcome for the job with tag
-// (code page 936).
+// (UTF-8, as the script is).
 std::string PrintResultScript(std::string_view tag, PrintOutcome outcome);

@@ -8,7 +8,7 @@
 // texts of the width they are stored in, and FORMULA cells carry their cached result.
 enum class CellKind : std::uint8_t { None, Integer, Number, Text8, Text16, Formula };
 
-// One cell's value. Texts are in the ANSI code page whatever width the workbook stored
+// One cell's value. Texts are UTF-8 whatever width the workbook stored
 // them in, and are views into the workbook, valid while it lives.
 class CCell {
 public:

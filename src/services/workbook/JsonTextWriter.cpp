@@ -1,7 +1,5 @@
 #include "services/workbook/JsonTextWriter.h"
 
-#include "platform/CodePage.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -26,8 +24,8 @@ constexpr std::array<char, 128> kEscapes = [] {
 }();
 
 // Bytes that may need an escape: the other control characters become \u00XX, which a
-// strict JSON reader requires. None of them is ever the second byte of a double-byte
-// character but the backslash, so a text without any is copied as it is.
+// strict JSON reader requires. No byte of a UTF-8 character beyond ASCII is below 0x80, so
+// a text without any of these is copied as it is.
 constexpr std::array<bool, 256> kMayEscape = [] {
     std::array<bool, 256> table{};
     for (unsigned c = 0; c < 0x20; ++c)
@@ -41,7 +39,7 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 
 // Whether any byte of a word is below 0x20, a double quote or a backslash: a byte that
 // is zero after subtracting or comparing borrows into its high bit. Bytes from 0x80 up,
-// the bytes of double-byte characters, never count but through a trail byte 0x5C.
+// those of characters beyond ASCII, never count.
 template <typename Word>
 bool MayEscape(Word bytes)
 {
@@ -87,20 +85,15 @@ bool CopyPlain(char* out, std::string_view text)
     return true;
 }
 
-// Writes text escaped at out, one whole character at a time.
+// Writes text escaped at out. Characters beyond ASCII, U+2028 and U+2029 among them (plain
+// characters in JSON), go as they are.
 char* WriteEscaped(char* out, std::string_view text)
 {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto c = static_cast<unsigned char>(text[pos]);
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
         if (c >= 0x80) {
-            // Both bytes of a double-byte character go as they are, even a trail byte 0x5C.
-            const std::size_t length = CodePage::AnsiCharLength(text, pos);
-            std::memcpy(out, text.data() + pos, length);
-            out += length;
-            pos += length;
-            continue;
-        }
-        if (const char escape = kEscapes[c]) {
+            *out++ = byte;
+        } else if (const char escape = kEscapes[c]) {
             *out++ = '\\';
             *out++ = escape;
         } else if (c < 0x20) {
@@ -109,9 +102,8 @@ char* WriteEscaped(char* out, std::string_view text)
             out[5] = kHexDigits[c & 0x0F];
             out += 6;
         } else {
-            *out++ = static_cast<char>(c);
+            *out++ = byte;
         }
-        ++pos;
     }
     return out;
 }

@@ -10,9 +10,7 @@
 
 // Writes JSON arrays and objects of string members in the layout the server's import
 // expects: each element or member on a line of its own, indented with one tab per level,
-// members as "name" : "value", single line feeds, no final line break. Texts are in the
-// ANSI code page and are escaped character by character, never inside a character that
-// takes two bytes.
+// members as "name" : "value", single line feeds, no final line break. Texts are UTF-8.
 class CJsonTextWriter {
 public:
     // The text around the values of objects that all have the same members, made once

@@ -56,6 +56,5 @@ bool ReadSharedStrings(CRecordReader& reader, CTextTable& table)
         if (!ReadString(in, table, scratch))
             return false;
     in.SkipToEnd();
-    table.Flush();
     return table.Ok();
 }

@@ -272,7 +272,6 @@ bool CSheetReader::Run()
         if (m_sheet.m_cells.Size() >= std::numeric_limits<std::uint32_t>::max())
             return Fail("the sheet has too many cells");
     }
-    m_sheet.m_local.Flush();
     if (!m_sheet.m_local.Ok())
         return Fail("the sheet's texts are too long");
     m_sheet.m_rowCount = std::max(m_dimensionRows, m_usedRows);

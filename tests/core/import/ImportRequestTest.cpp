@@ -135,6 +135,28 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ImportRequestRefusal,
                                            RefusalCase{"lastChunkNoRemark", 2, "", CImportRequest::kFailedAfterAccepted, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A workbook written by xlwt with texts GBK cannot hold, some 16-bit (beyond the basic
+// plane too), some 8-bit Latin-1: the server receives every one unchanged.
+TEST_F(ImportRequestTest, TextsBeyondGbkArriveUnchanged)
+{
+    ASSERT_TRUE(m_workbook.Load(UNICODE_WORKBOOK)) << m_workbook.Error();
+    const CSheet* sheet = FirstSheet(m_workbook);
+    ASSERT_NE(sheet, nullptr);
+    CImportRequest request(s_server->UploadUrl(), 1);
+    EXPECT_TRUE(request.UploadSheet(*sheet, RecordingHooks()));
+    EXPECT_EQ(request.GetStatus(), CImportRequest::kAllAccepted);
+    const nlohmann::json uploads = s_server->Uploads();
+    ASSERT_EQ(uploads.size(), 3u);
+    EXPECT_EQ(uploads[0]["rows"], nlohmann::json::parse(R"([{"rownum": "4", "编号": "1", "姓名": "王𠀀明 䶮",
+        "表情": "😀", "拉丁": "naïve", "希腊": "Ωμέγα", "分数": "½"}])"));
+    EXPECT_EQ(uploads[1]["rows"], nlohmann::json::parse("[{\"rownum\": \"5\", \"编号\": \"2\", \"姓名\": \"𠀀\", "
+                                                        "\"表情\": \"a😀b\", \"拉丁\": \"½ naïve\", "
+                                                        "\"希腊\": \"line\u2028para\u2029end\", "
+                                                        "\"分数\": \"O'Brien \\\\ 'x'\"}]"));
+    // Written as they are, not as \u escapes.
+    EXPECT_NE(uploads[0]["data"].get<std::string>().find("\"王𠀀明 䶮\""), std::string::npos);
+}
+
 TEST_F(ImportRequestTest, AServerAwayIsToldOnceAndNothingMoreIsSent)
 {
     CImportRequest request(UploadServer::AwayUrl(), 5);

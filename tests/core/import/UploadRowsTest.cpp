@@ -3,7 +3,6 @@
 #include "UploadServer.h"
 
 #include "net/Net.h"
-#include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -13,8 +12,6 @@
 #include <string>
 
 namespace {
-
-std::string Ansi(const std::string& utf8) { return CodePage::Utf8ToAnsi(utf8); }
 
 class UploadRowsTest : public ::testing::Test {
 protected:
@@ -29,10 +26,10 @@ protected:
                                                 {"upload_close", false}, {"upload_redirect", false}}));
     }
 
-    // Uploads jsonText (UTF-8) to url, counting the calls that tell the user the server is away.
+    // Uploads jsonText to url, counting the calls that tell the user the server is away.
     bool Upload(const std::string& url, const std::string& jsonText)
     {
-        return UploadRows(url, "data", Ansi(jsonText), m_message, [this] { ++m_unreachableTold; });
+        return UploadRows(url, "data", jsonText, m_message, [this] { ++m_unreachableTold; });
     }
 
     static inline std::unique_ptr<UploadServer> s_server;
@@ -98,6 +95,30 @@ TEST_F(UploadRowsTest, TheServerDecodesExactlyTheTextWhateverItHolds)
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0]["data"], text);
     EXPECT_EQ(uploads[0]["rows"][0]["备注"], "a&b=c+d%2B%zz 50% \"q\" back\\slash\nline\ttab\x01 ~-._*'()!;:@$,/?#[] 中文");
+}
+
+TEST_F(UploadRowsTest, TextsBeyondGbkArriveUnchanged)
+{
+    const std::string text = "[\n\t{\n\t\t\"rownum\" : \"4\",\n\t\t\"姓名 😀\" : "
+                             "\"王𠀀明 䶮 naïve Ωμέγα ½ \u2028\u2029 \U0010FFFF\"\n\t}\n]";
+    EXPECT_TRUE(Upload(s_server->UploadUrl(), text));
+    const nlohmann::json uploads = s_server->Uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0]["data"], text);
+    EXPECT_EQ(uploads[0]["rows"][0]["姓名 😀"], "王𠀀明 䶮 naïve Ωμέγα ½ \u2028\u2029 \U0010FFFF");
+}
+
+// The bytes of a chunk of text GBK can hold, as the server has always received them: the
+// form field of its UTF-8 bytes, percent-encoded but for letters, digits and "-._~".
+TEST_F(UploadRowsTest, GbkTextGoesOnTheWireAsBefore)
+{
+    const std::string text = "[\n\t{\n\t\t\"rownum\" : \"4\",\n\t\t\"收件人\" : \"张三 a&b=c+d 100%_~.-\"\n\t}\n]";
+    EXPECT_TRUE(Upload(s_server->UploadUrl(), text));
+    const std::vector<DemoServer::Request> requests = s_server->Server().Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body,
+              "data=%5B%0A%09%7B%0A%09%09%22rownum%22%20%3A%20%224%22%2C%0A%09%09%22%E6%94%B6%E4%BB%B6%E4%BA%BA%22%20%3A%20"
+              "%22%E5%BC%A0%E4%B8%89%20a%26b%3Dc%2Bd%20100%25_~.-%22%0A%09%7D%0A%5D");
 }
 
 TEST_F(UploadRowsTest, ALargeChunkArrivesWhole)

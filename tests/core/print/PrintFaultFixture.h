@@ -1,7 +1,6 @@
 #pragma once
 
 #include "config/ConfigData.h"
-#include "platform/CodePage.h"
 #include "services/print/PrintResult.h"
 
 #include "PdfPrintingFixture.h"
@@ -59,6 +58,6 @@ protected:
 
     static std::string FailureScript(const std::string& tag)
     {
-        return "printLabelCallback('" + tag + "',0,'" + CodePage::Utf8ToAnsi("打印失败") + "')";
+        return "printLabelCallback('" + tag + "',0,'" + "打印失败" + "')";
     }
 };

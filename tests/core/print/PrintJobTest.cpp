@@ -59,10 +59,9 @@ TEST_P(PrintResultScriptForm, CallsPrintLabelCallback)
     EXPECT_EQ(PrintResultScript(GetParam().tag, GetParam().outcome), GetParam().script);
 }
 
-// 订单打印成功, 打印失败, 文件下载失败 in code page 936.
-const std::string kPrinted = "\xB6\xA9\xB5\xA5\xB4\xF2\xD3\xA1\xB3\xC9\xB9\xA6";
-const std::string kPrintFailed = "\xB4\xF2\xD3\xA1\xCA\xA7\xB0\xDC";
-const std::string kDownloadFailed = "\xCE\xC4\xBC\xFE\xCF\xC2\xD4\xD8\xCA\xA7\xB0\xDC";
+const std::string kPrinted = "订单打印成功";
+const std::string kPrintFailed = "打印失败";
+const std::string kDownloadFailed = "文件下载失败";
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, PrintResultScriptForm,
     ::testing::Values(
@@ -75,8 +74,10 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, PrintResultScriptForm,
                    "printLabelCallback('it\\'s a\\\\b',1,'" + kPrinted + "');"},
         ScriptCase{"LineBreaks", "a\r\nb", PrintOutcome::DownloadFailed,
                    "printLabelCallback('a\\r\\nb',0,'" + kDownloadFailed + "')"},
-        ScriptCase{"TrailByteBackslash", kCheng + "'", PrintOutcome::Printed,
-                   "printLabelCallback('" + kCheng + "\\'',1,'" + kPrinted + "');"}),
+        ScriptCase{"BeyondGbk", "王𠀀明 䶮 😀 naïve Ωμέγα ½'", PrintOutcome::Printed,
+                   "printLabelCallback('王𠀀明 䶮 😀 naïve Ωμέγα ½\\'',1,'" + kPrinted + "');"},
+        ScriptCase{"LineAndParagraphSeparators", "a\u2028b\u2029c", PrintOutcome::PrintFailed,
+                   "printLabelCallback('a\\u2028b\\u2029c',0,'" + kPrintFailed + "')"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

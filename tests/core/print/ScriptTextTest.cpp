@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
 
-// Double-byte characters whose trail byte is the backslash (0x5C).
-const std::string kCheng = "\xD5\x5C"; // 誠
-const std::string kYun = "\xDF\x5C";   // 運
+const std::string kReplacement = "\uFFFD";
 
 struct QuoteCase {
     const char* name;
@@ -19,7 +16,7 @@ struct QuoteCase {
 
 class ScriptTextQuote : public ::testing::TestWithParam<QuoteCase> {};
 
-TEST_P(ScriptTextQuote, EscapesWholeCharacters)
+TEST_P(ScriptTextQuote, EscapesWhatWouldEndTheString)
 {
     EXPECT_EQ(ScriptText::Quote(GetParam().text), GetParam().quoted);
 }
@@ -32,55 +29,24 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScriptTextQuote,
         QuoteCase{"Backslash", "a\\b", "a\\\\b"},
         QuoteCase{"LineBreaks", "a\r\nb", "a\\r\\nb"},
         QuoteCase{"DoubleQuoteStays", "say \"hi\"", "say \"hi\""},
-        QuoteCase{"TrailByteBackslashStays", kCheng + kYun, kCheng + kYun},
-        QuoteCase{"TrailByteThenBackslash", kCheng + "\\" + kYun + "'", kCheng + "\\\\" + kYun + "\\'"},
-        // A lead byte before a byte that cannot trail it reads as '?', as it does on its
-        // own; left as it is, it would take the backslash of the escape that follows as
-        // its trail byte and let the quote end the string.
-        QuoteCase{"LeadByteBeforeQuote", "\xD5'", "?\\'"},
-        QuoteCase{"LeadByteBeforeLineFeed", "i\xF1\n", "i?\\n"},
-        QuoteCase{"LeadByteAtEnd", "a\xD5", "a?"},
-        QuoteCase{"Chinese", "\xD6\xD0\xCE\xC4\r", "\xD6\xD0\xCE\xC4\\r"}),
+        QuoteCase{"LineAndParagraphSeparators", "a\u2028b\u2029c", "a\\u2028b\\u2029c"},
+        // U+2027 and U+202A share the separators' first two bytes.
+        QuoteCase{"NeighboursOfTheSeparatorsStay", "\u2027\u202A", "\u2027\u202A"},
+        QuoteCase{"BeyondGbk", "王𠀀明 䶮 😀 naïve Ωμέγα ½", "王𠀀明 䶮 😀 naïve Ωμέγα ½"},
+        QuoteCase{"ChineseThenQuote", "中文'\\", "中文\\'\\\\"},
+        // Bytes that form no character each become U+FFFD; none of them can take the
+        // backslash of an escape that follows into a character and let the quote end the
+        // string.
+        QuoteCase{"LeadByteBeforeQuote", "\xE4'", kReplacement + "\\'"},
+        QuoteCase{"TwoOfThreeBytesBeforeBackslash", "\xE4\xB8\\", kReplacement + kReplacement + "\\\\"},
+        QuoteCase{"LoneContinuationByte", "a\x80z", "a" + kReplacement + "z"},
+        QuoteCase{"OverlongSlash", "\xC0\xAF", kReplacement + kReplacement},
+        QuoteCase{"OverlongThreeBytes", "\xE0\x80\xAF", kReplacement + kReplacement + kReplacement},
+        QuoteCase{"EncodedSurrogate", "\xED\xA0\x80", kReplacement + kReplacement + kReplacement},
+        QuoteCase{"PastTheLastCharacter", "\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement},
+        QuoteCase{"FourByteCutShort", "\xF0\x9F\x98", kReplacement + kReplacement + kReplacement},
+        QuoteCase{"ByteNeverInUtf8", "\xFF'", kReplacement + "\\'"},
+        QuoteCase{"LastCharacter", "\U0010FFFF", "\U0010FFFF"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-struct CutCase {
-    const char* name;
-    std::string text;
-    std::size_t maxBytes;
-    std::string cut;
-};
-
-class ScriptTextCutWhole : public ::testing::TestWithParam<CutCase> {};
-
-TEST_P(ScriptTextCutWhole, EndsAtAWholeCharacter)
-{
-    EXPECT_EQ(ScriptText::CutWhole(GetParam().text, GetParam().maxBytes), GetParam().cut);
-}
-
-INSTANTIATE_TEST_SUITE_P(Texts, ScriptTextCutWhole,
-    ::testing::Values(
-        CutCase{"Fits", "abc", 3, "abc"},
-        CutCase{"Ascii", "abcdef", 4, "abcd"},
-        CutCase{"Zero", "abc", 0, ""},
-        CutCase{"DoubleByteFits", "a" + kCheng, 3, "a" + kCheng},
-        CutCase{"DoubleByteWouldSplit", "a" + kCheng, 2, "a"},
-        CutCase{"SecondOfTwoWouldSplit", kCheng + kYun, 3, kCheng},
-        CutCase{"OnlyLeadByteRoom", kYun, 1, ""},
-        CutCase{"LoneLeadByteIsWhole", "ab\xD5", 3, "ab\xD5"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ScriptTextCopyToField, CutsToFieldLessOneAndZeroFills)
-{
-    char field[5];
-    std::memset(field, 'x', sizeof field);
-    ScriptText::CopyToField(field, "ab" + kCheng); // four bytes fit exactly
-    EXPECT_EQ(std::string(field), "ab" + kCheng);
-
-    std::memset(field, 'x', sizeof field);
-    ScriptText::CopyToField(field, "abc" + kYun); // the character would need byte 5
-    EXPECT_EQ(std::string(field), "abc");
-    EXPECT_EQ(field[3], '\0');
-    EXPECT_EQ(field[4], '\0');
-}
 
 } // namespace

@@ -24,14 +24,11 @@ std::string SheetNameUtf8(const CWorkbook& workbook, std::size_t index)
     return CodePage::Utf16ToUtf8(workbook.GetSheetName16(index).value_or(u""));
 }
 
-// What a text becomes in the client: characters outside the code page turn into '?'.
-std::string ThroughCodePage(const std::string& utf8) { return CodePage::AnsiToUtf8(CodePage::Utf8ToAnsi(utf8)); }
-
 std::string Json(const CSheet* sheet, std::size_t first, std::size_t end)
 {
     std::ostringstream out;
     EXPECT_TRUE(RowsToJson(out, sheet, first, end));
-    return CodePage::AnsiToUtf8(out.str());
+    return out.str();
 }
 
 // xlrd's cell types
@@ -68,7 +65,7 @@ TEST_P(WrittenWorkbook, ReadsAsXlrdReadsIt)
         switch (type) {
         case kText:
             ASSERT_TRUE(value.Kind() == CellKind::Text8 || value.Kind() == CellKind::Text16);
-            EXPECT_EQ(CodePage::AnsiToUtf8(value.Text()), ThroughCodePage(item[3].get<std::string>()));
+            EXPECT_EQ(value.Text(), item[3].get<std::string>());
             break;
         case kNumber:
         case kDate:
@@ -91,8 +88,8 @@ TEST_P(WrittenWorkbook, ReadsAsXlrdReadsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WrittenWorkbook,
-    ::testing::Values("xlwt_values.xls", "xlwt_three_rows.xls", "xlwt_wide_name.xls", "lo_values.xls",
-                      "lo_three_rows.xls"),
+    ::testing::Values("xlwt_values.xls", "xlwt_three_rows.xls", "xlwt_wide_name.xls", "xlwt_unicode.xls",
+                      "lo_values.xls", "lo_three_rows.xls"),
     [](const auto& info) {
         std::string name = info.param;
         return name.substr(0, name.find('.'));
@@ -111,7 +108,7 @@ std::string LongChinese()
     std::u16string text;
     for (int i = 0; i < 9000; ++i)
         text.push_back(static_cast<char16_t>(0x4E00 + i % 500));
-    return ThroughCodePage(CodePage::Utf16ToUtf8(text));
+    return CodePage::Utf16ToUtf8(text);
 }
 
 std::string Row(const std::vector<std::pair<std::string, std::string>>& members)
@@ -163,9 +160,7 @@ TEST_P(WrittenWorkbookJson, GivesTheRowsTheServerExpects)
     EXPECT_NE(rest.find("\t\t\"rownum\" : \"-1\",\n\t\t\"编号\" : \"5\",\n\t\t\"name\" : \"\",\n\t\t\"qty\" : \"0\",\n"
                         "\t\t\"price\" : \"2.50\",\n\t\t\"flag\" : \"1\",\n\t\t\"date\" : \"36585\""),
               std::string::npos);
-    // ï has no place in the code page; é and è have.
-    EXPECT_NE(rest.find("\"café\" : \"" + ThroughCodePage("naïve") + "\""), std::string::npos);
-    EXPECT_EQ(ThroughCodePage("naïve"), "na?ve");
+    EXPECT_NE(rest.find("\"café\" : \"naïve\""), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, WrittenWorkbookJson,

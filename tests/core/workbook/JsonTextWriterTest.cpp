@@ -1,4 +1,3 @@
-#include "platform/CodePage.h"
 #include "services/workbook/JsonTextWriter.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +11,16 @@
 
 namespace {
 
-// The string layout one whole character at a time, as the import's server reads it.
+// The string layout one byte at a time, as the import's server reads it: no byte of a
+// character beyond ASCII is below 0x80.
 std::string Quoted(std::string_view text)
 {
     std::string out = "\"";
-    CodePage::ForEachAnsiChar(text, [&out](std::string_view character) {
-        const unsigned char c = static_cast<unsigned char>(character[0]);
-        if (character.size() > 1 || (c >= 0x20 && c != '"' && c != '\\')) {
-            out += character;
-            return;
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            out += byte;
+            continue;
         }
         switch (c) {
         case '"': out += "\\\""; break;
@@ -36,18 +36,18 @@ std::string Quoted(std::string_view text)
             out += escape;
         }
         }
-    });
+    }
     return out + "\"";
 }
 
 // Texts of every length up to five eight-byte steps, mostly plain letters with every kind
-// of escape and double-byte characters (one with a backslash as its trail byte) at every
-// offset.
+// of escape and characters of two, three and four bytes (U+2028 and U+2029, plain in JSON,
+// among them) at every offset.
 std::vector<std::string> MixedTexts()
 {
     const std::vector<std::string> pieces = {"a", "7", " ", "~", "\x7F", "\"", "\\", "\t", "\n", "\x01", "\x1F",
-                                             std::string(1, '\0'), "\x81\x5C" /* 乗 */, "\xC9\xCF" /* 上 */,
-                                             "\x81\x40", "\xFE\x7E", "\xA1\xA1"};
+                                             std::string(1, '\0'), "é", "乗", "上", "䶮", "𠀀", "😀", "\u2028", "\u2029",
+                                             "\u00A0"};
     std::vector<std::string> texts;
     std::mt19937 random(11);
     for (std::size_t length = 0; length < 40; ++length)
@@ -74,7 +74,7 @@ TEST(JsonTextWriter, StringsReadBackThroughAStrictReader)
     for (const std::string& text : MixedTexts()) {
         std::string out;
         CJsonTextWriter::AppendString(out, text);
-        ASSERT_EQ(nlohmann::json::parse(CodePage::AnsiToUtf8(out)).get<std::string>(), CodePage::AnsiToUtf8(text))
+        ASSERT_EQ(nlohmann::json::parse(out).get<std::string>(), text)
             << testing::PrintToString(text);
     }
 }

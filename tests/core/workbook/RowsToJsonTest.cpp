@@ -36,12 +36,12 @@ public:
 
     const CSheet* Sheet() const { return m_sheet; }
 
-    // The JSON text of rows first..end-1, in UTF-8.
+    // The JSON text of rows first..end-1.
     std::string Json(std::size_t first, std::size_t end) const
     {
         std::ostringstream out;
         EXPECT_TRUE(RowsToJson(out, m_sheet, first, end));
-        return CodePage::AnsiToUtf8(out.str());
+        return out.str();
     }
 
 private:
@@ -235,13 +235,16 @@ TEST(RowsToJsonHeadings, SharedStringHeadingsOfBothWidthsAreUsed)
 
 // ---- escapes ----
 
-TEST(RowsToJson, EscapesWholeCharactersOnly)
+TEST(RowsToJson, EscapesAsciiAndKeepsEveryOtherCharacter)
 {
-    // 乗 is 0x81 0x5C: its second byte is a backslash that must stay as it is.
-    const SheetFixture fixture(Heading(0, u"t") + Biff::Label(3, 0, u"a\"b\\c\td\ne\rf\bg\fh\x01i乗j", true));
+    // Beyond GBK, beyond the basic plane, the line and paragraph separators (plain in JSON),
+    // and a lone surrogate, which becomes U+FFFD.
+    const SheetFixture fixture(Heading(0, u"t")
+                               + Biff::Label(3, 0, u"a\"b\\c\td\ne\rf\bg\fh\x01i乗j王\U00020000明 䶮 😀\u2028\u2029\xD800z", true));
     std::ostringstream out;
     ASSERT_TRUE(RowsToJson(out, fixture.Sheet(), 3, 4));
-    EXPECT_EQ(out.str(), "[\n\t{\n\t\t\"rownum\" : \"4\",\n\t\t\"t\" : \"a\\\"b\\\\c\\td\\ne\\rf\\bg\\fh\\u0001i\x81\x5Cj\"\n\t}\n]");
+    EXPECT_EQ(out.str(), "[\n\t{\n\t\t\"rownum\" : \"4\",\n\t\t\"t\" : \"a\\\"b\\\\c\\td\\ne\\rf\\bg\\fh\\u0001i乗j"
+                         "王\U00020000明 䶮 😀\u2028\u2029\uFFFDz\"\n\t}\n]");
 }
 
 struct EscapeCase {
@@ -262,10 +265,10 @@ TEST_P(RowsToJsonEscape, IsReadBackByAStrictJsonReader)
                                + Biff::Label(3, 0, u"a" + character + u"乗" + character + u"b", true));
     std::ostringstream out;
     ASSERT_TRUE(RowsToJson(out, fixture.Sheet(), 3, 4));
-    EXPECT_EQ(out.str(), "[\n\t{\n\t\t\"rownum\" : \"4\",\n\t\t\"k" + c.escape + "\" : \"a" + c.escape + "\x81\x5C"
+    EXPECT_EQ(out.str(), "[\n\t{\n\t\t\"rownum\" : \"4\",\n\t\t\"k" + c.escape + "\" : \"a" + c.escape + "乗"
                              + c.escape + "b\"\n\t}\n]");
 
-    const nlohmann::json rows = nlohmann::json::parse(CodePage::AnsiToUtf8(out.str()));
+    const nlohmann::json rows = nlohmann::json::parse(out.str());
     const std::string utf8(1, c.character);
     nlohmann::json expected = nlohmann::json::object();
     expected["rownum"] = "4";

@@ -1,34 +1,16 @@
-// Workbook texts converted to the ANSI code page: through the table of characters met
-// before, or by the code page module, the bytes are the same.
+// Workbook texts stored as UTF-8, whichever way they come in: 8-bit Latin-1, UTF-16LE bytes
+// or UTF-16 units.
 #include "platform/CodePage.h"
-#include "services/workbook/AnsiCharTable.h"
 #include "services/workbook/TextTable.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
-
-bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
-
-std::u16string EveryCharacter()
-{
-    std::u16string text;
-    for (char32_t unit = 1; unit < 0x10000; ++unit)
-        if (!IsSurrogate(static_cast<char16_t>(unit)))
-            text += static_cast<char16_t>(unit);
-    return text;
-}
-
-std::string Converted(const CAnsiCharTable& table, std::u16string_view text)
-{
-    std::string out(table.ConvertedLength(text).value_or(0), '\0');
-    table.Convert(text, out.data());
-    return out;
-}
 
 std::string LittleEndian(std::u16string_view text)
 {
@@ -40,117 +22,96 @@ std::string LittleEndian(std::u16string_view text)
     return bytes;
 }
 
-// The conversion from UTF-16LE bytes, or "(unknown)".
-std::string ConvertedFromBytes(const CAnsiCharTable& table, std::u16string_view text)
+// The text read back after adding units both ways a 16-bit text comes in; both must agree.
+std::string ThroughTable(std::u16string_view units)
 {
-    const std::string bytes = LittleEndian(text);
-    std::string out(2 * text.size(), '\0');
-    const std::optional<std::size_t> length
-        = table.ConvertUtf16Le(reinterpret_cast<const unsigned char*>(bytes.data()), text.size(), out.data());
-    return length ? out.substr(0, *length) : "(unknown)";
+    CTextTable table;
+    const std::string bytes = LittleEndian(units);
+    const std::uint32_t fromBytes
+        = table.AddUtf16Le(reinterpret_cast<const unsigned char*>(bytes.data()), units.size());
+    const std::uint32_t fromUnits = table.Add(units, true);
+    EXPECT_EQ(table.Text(fromBytes), table.Text(fromUnits));
+    EXPECT_TRUE(table.IsWide(fromBytes));
+    return std::string(table.Text(fromUnits));
 }
 
-TEST(AnsiCharTable, LearnsEveryCharacterAsTheCodePageConvertsItAlone)
-{
-    const std::u16string all = EveryCharacter();
-    CAnsiCharTable table;
-    table.Learn(all, CodePage::Utf16ToAnsi(all));
-    for (const char16_t unit : all) {
-        const std::u16string one(1, unit);
-        ASSERT_TRUE(table.ConvertedLength(one)) << static_cast<unsigned>(unit);
-        ASSERT_EQ(Converted(table, one), CodePage::Utf16ToAnsi(one)) << static_cast<unsigned>(unit);
-    }
-}
-
-TEST(AnsiCharTable, ConvertsTextsOfKnownCharactersAsTheCodePageDoes)
-{
-    const std::u16string all = EveryCharacter();
-    CAnsiCharTable table;
-    table.Learn(all, CodePage::Utf16ToAnsi(all));
-    std::mt19937 random(5);
-    for (int i = 0; i < 2000; ++i) {
-        std::u16string text;
-        for (std::size_t length = random() % 40; text.size() < length;)
-            text += all[random() % all.size()];
-        ASSERT_EQ(Converted(table, text), CodePage::Utf16ToAnsi(text));
-        ASSERT_EQ(ConvertedFromBytes(table, text), CodePage::Utf16ToAnsi(text));
-    }
-}
-
-struct UnlearntCase {
+struct WideCase {
     const char* name;
-    std::u16string text;
-    std::string ansi;
+    std::u16string units;
+    std::string utf8;
 };
 
-class AnsiCharTableUnlearnt : public ::testing::TestWithParam<UnlearntCase> {};
+class TextTableWide : public ::testing::TestWithParam<WideCase> {};
 
-TEST_P(AnsiCharTableUnlearnt, LeavesTheTextToTheCodePage)
+TEST_P(TextTableWide, StoresUtf8)
 {
-    CAnsiCharTable table;
-    table.Learn(GetParam().text, GetParam().ansi);
-    EXPECT_FALSE(table.ConvertedLength(u"上"));
-    EXPECT_FALSE(table.ConvertedLength(GetParam().text));
-    EXPECT_EQ(ConvertedFromBytes(table, GetParam().text), "(unknown)");
+    EXPECT_EQ(ThroughTable(GetParam().units), GetParam().utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, AnsiCharTableUnlearnt,
-    ::testing::Values(UnlearntCase{"ZeroUnit", std::u16string(u"上\0b", 3), std::string("\xC9\xCF\0b", 4)},
-                      UnlearntCase{"SurrogatePair", u"上\U0001F600", "\xC9\xCF?"},
-                      UnlearntCase{"LoneSurrogate", u"上\xD800", "\xC9\xCF?"},
-                      UnlearntCase{"ConversionTooShort", u"上海", "\xC9\xCF"},
-                      UnlearntCase{"ConversionTooLong", u"上海", "\xC9\xCF\xBA\xA3x"},
-                      UnlearntCase{"ConversionEndsInsideACharacter", u"a上", "a\xC9"}),
+INSTANTIATE_TEST_SUITE_P(Texts, TextTableWide,
+    ::testing::Values(
+        WideCase{"Empty", u"", ""},
+        WideCase{"Ascii", u"order 42", "order 42"},
+        // ASCII is taken four units at a time; what follows it, at every offset, is not.
+        WideCase{"AsciiWordsThenWide", u"order-number 1234 王𠀀明", "order-number 1234 王𠀀明"},
+        WideCase{"AsciiWordThenPair", u"abcd😀", "abcd😀"},
+        WideCase{"AsciiThenLatin1InTheWord", u"abcdefgé", "abcdefgé"},
+        WideCase{"AsciiThenLoneSurrogateInTheWord", u"abcdef\xD83D", "abcdef\uFFFD"},
+        WideCase{"ZeroUnit", std::u16string(u"中\0文", 3), std::string("中\0文", 7)},
+        WideCase{"TwoAndThreeBytes", u"naïve Ωμέγα ½ 王明 䶮", "naïve Ωμέγα ½ 王明 䶮"},
+        WideCase{"SurrogatePairs", u"王\U00020000明 😀", "王\U00020000明 😀"},
+        WideCase{"HighestCharacters", u"\uFFFF\U0010FFFF", "\uFFFF\U0010FFFF"},
+        WideCase{"LoneHighSurrogateAtEnd", u"a\xD83D", "a\uFFFD"},
+        WideCase{"LoneHighSurrogateBeforeAscii", u"\xD83Dz", "\uFFFDz"},
+        WideCase{"TwoHighSurrogatesThenLow", u"\xD83D\xD83D\xDE00", "\uFFFD😀"},
+        WideCase{"LoneLowSurrogate", u"a\xDE00" u"b", "a\uFFFDb"},
+        WideCase{"LowBeforeHigh", u"\xDE00\xD83D", "\uFFFD\uFFFD"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AnsiCharTable, KnowsOnlyAsciiBeforeLearning)
+TEST(TextTable, EightBitTextsAreLatin1)
 {
-    const CAnsiCharTable table;
-    EXPECT_EQ(table.ConvertedLength(u"ab 1~"), 5u);
-    EXPECT_EQ(Converted(table, u"ab 1~"), "ab 1~");
-    EXPECT_EQ(ConvertedFromBytes(table, u"ab 1~"), "ab 1~");
-    EXPECT_EQ(table.ConvertedLength(u""), 0u);
-    EXPECT_FALSE(table.ConvertedLength(u"a上"));
-    EXPECT_FALSE(table.ConvertedLength(std::u16string(u"a\0", 2)));
-    EXPECT_EQ(ConvertedFromBytes(table, u"é"), "(unknown)");
+    std::string bytes;
+    std::u16string units;
+    for (char16_t c = 1; c < 0x100; ++c) {
+        bytes += static_cast<char>(c);
+        units += c;
+    }
+    CTextTable table;
+    const std::uint32_t every = table.AddLatin1(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    EXPECT_FALSE(table.IsWide(every));
+    EXPECT_EQ(table.Text(every), CodePage::Utf16ToUtf8(units));
+    // ASCII is taken eight bytes at a time; what follows it is not.
+    const std::pair<std::string, std::string> texts[] = {
+        {"na\xEFve \xBD", "naïve ½"}, {"12345678na\xEFve", "12345678naïve"}, {"1234567\xBD", "1234567½"}};
+    for (const auto& [latin1, utf8] : texts)
+        EXPECT_EQ(table.Text(table.AddLatin1(reinterpret_cast<const unsigned char*>(latin1.data()), latin1.size())), utf8);
 }
 
-// Texts whose characters come back, among new ones, one in five wide and some in 8-bit
-// form: each is read back as the code page converts it, whether it was converted at once
-// or waited for a batch.
-TEST(TextTable, TextsReadBackAsTheCodePageConvertsThem)
+// Many texts of every kind, short and long (the longest a workbook can hold, at three bytes
+// a unit, and past the two-byte length), over many blocks: each reads back as it went in.
+TEST(TextTable, ManyTextsReadBackAsTheyWentIn)
 {
-    const std::u16string pool = u"上海北京广州深圳市省路号栋室张王李刘陈杨黄赵吴周é€abc 123\xFF\x80";
-    const std::u16string all = EveryCharacter();
+    const std::u16string pool = u"上海北京广州深圳市省路号栋室张王李刘陈杨黄赵吴周é€abc 123\xFF\x80䶮Ω";
     std::mt19937 random(9);
     CTextTable table;
-    std::vector<std::u16string> texts;
+    std::vector<std::string> expected;
     for (int i = 0; i < 20000; ++i) {
         std::u16string text;
-        for (std::size_t length = random() % 30; text.size() < length;)
-            text += random() % 20 == 0 ? all[random() % all.size()] : pool[random() % pool.size()];
-        if (i % 50 == 0)
-            text += u'\0';
-        if (i % 5 == 0) {
-            const std::u16string latin1 = [&text] {
-                std::u16string narrow;
-                for (const char16_t unit : text)
-                    narrow += static_cast<char16_t>(unit & 0xFF);
-                return narrow;
-            }();
-            const std::string bytes(latin1.begin(), latin1.end());
-            table.AddLatin1(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-            texts.push_back(latin1);
-        } else {
-            table.Add(text, true);
-            texts.push_back(text);
+        for (std::size_t length = random() % 30; text.size() < length;) {
+            if (random() % 10 == 0)
+                text += u"😀";
+            else
+                text += pool[random() % pool.size()];
         }
+        if (i % 1000 == 0)
+            text = std::u16string(i % 2000 == 0 ? 65535 : 20000, u'长');
+        table.Add(text, true);
+        expected.push_back(CodePage::Utf16ToUtf8(text));
     }
-    table.Flush();
     ASSERT_TRUE(table.Ok());
-    ASSERT_EQ(table.Count(), texts.size());
-    for (std::uint32_t i = 0; i < texts.size(); ++i)
-        ASSERT_EQ(table.Text(i), CodePage::Utf16ToAnsi(texts[i])) << i;
+    ASSERT_EQ(table.Count(), expected.size());
+    for (std::uint32_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(table.Text(i), expected[i]) << i;
 }
 
 } // namespace

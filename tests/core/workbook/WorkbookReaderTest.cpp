@@ -29,7 +29,7 @@ std::string OneSheet(const std::string& globals, const std::string& records)
     return BuildWorkbookStream(globals, {{u"Sheet1", false, records}});
 }
 
-std::string Utf8(const CCell& cell) { return CodePage::AnsiToUtf8(cell.Text()); }
+std::string Utf8(const CCell& cell) { return std::string(cell.Text()); }
 
 // ---- the container ----
 
@@ -347,7 +347,7 @@ TEST_P(SharedStringSplit, ReadsWholeStringsAcrossRecords)
                       .bytes);
     ASSERT_NE(sheet, nullptr) << workbook.Error();
     EXPECT_EQ(Utf8(*sheet->GetCell(0, 0)), "first");
-    EXPECT_EQ(sheet->GetCell(0, 1)->Text(), CodePage::Utf16ToAnsi(c.text));
+    EXPECT_EQ(sheet->GetCell(0, 1)->Text(), CodePage::Utf16ToUtf8(c.text));
     EXPECT_EQ(sheet->GetCell(0, 1)->Kind(), c.wide ? CellKind::Text16 : CellKind::Text8);
     EXPECT_EQ(Utf8(*sheet->GetCell(0, 2)), "末尾");
 }
@@ -368,6 +368,7 @@ INSTANTIATE_TEST_SUITE_P(Splits, SharedStringSplit,
         SplitCase{"SixteenBitGoesOnInEight", 30, Repeat(u"中", 5) + u"abcdefghijklmnop", true, {false, 0, 0}},
         SplitCase{"RunsAndPhoneticDataAcross", 24, u"formatted text here", false, {std::nullopt, 5, 13}},
         SplitCase{"HeaderAtTheEndOfARecord", 23, u"xyz", false, {}},
+        SplitCase{"SurrogatePairsAcross", 41, Repeat(u"😀a𠀀", 30), true, {}},
         SplitCase{"LongestString", 8224, Repeat(u"长", 65535), true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -387,21 +388,21 @@ TEST(SharedStrings, ManyNonAsciiStringsKeepTheirOrder)
     ASSERT_NE(sheet, nullptr) << workbook.Error();
     for (int i = 0; i < 3000; ++i)
         ASSERT_EQ(Utf8(*sheet->GetCell(i, 0)), "第" + std::to_string(i) + "行");
-    EXPECT_EQ(sheet->GetCell(3000, 0)->Text(), "\xD6\xD0"s + '\0' + "\xCE\xC4");
+    EXPECT_EQ(sheet->GetCell(3000, 0)->Text(), "中"s + '\0' + "文");
 }
 
-TEST(SharedStrings, EightBitTextsAreLatin1ConvertedToTheAnsiCodePage)
+TEST(SharedStrings, EightBitTextsAreLatin1)
 {
     CSstWriter sst;
     sst.Add(u"caf\u00E9", false);
-    sst.Add(u"\u00BF\u00A7", false); // ¿ has no place in the code page, § has
+    sst.Add(u"\u00BF\u00A7\u00BD\u00FF", false); // ¿ and ½ are beyond GBK
     CWorkbook workbook;
     const CSheet* sheet = LoadFirstSheet(
         workbook, BuildWorkbookFile(OneSheet(sst.Records(), Biff::LabelSst(0, 0, 0) + Biff::LabelSst(0, 1, 1))).bytes);
     ASSERT_NE(sheet, nullptr) << workbook.Error();
-    EXPECT_EQ(sheet->GetCell(0, 0)->Text(), "caf\xA8\xA6");
     EXPECT_EQ(Utf8(*sheet->GetCell(0, 0)), "café");
-    EXPECT_EQ(Utf8(*sheet->GetCell(0, 1)), "?§");
+    EXPECT_EQ(sheet->GetCell(0, 0)->Kind(), CellKind::Text8);
+    EXPECT_EQ(Utf8(*sheet->GetCell(0, 1)), "¿§½ÿ");
 }
 
 } // namespace

@@ -2,11 +2,11 @@
 #include "BiffRecords.h"
 #include "TestWorkbook.h"
 
-#include "platform/CodePage.h"
 #include "services/workbook/RowsToJson.h"
 #include "services/workbook/Workbook.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
 
@@ -40,7 +40,7 @@ ToolRun Xls2Json(const std::string& file)
 
 std::string Fixture(const std::string& name) { return std::string(WORKBOOK_FIXTURE_DIR) + "/" + name; }
 
-TEST(Xls2Json, PrintsAllDataRowsAsOneChunkInUtf8)
+TEST(Xls2Json, PrintsAllDataRowsAsOneChunk)
 {
     CWorkbook workbook;
     ASSERT_TRUE(workbook.Load(Fixture("lo_values.xls")));
@@ -51,9 +51,44 @@ TEST(Xls2Json, PrintsAllDataRowsAsOneChunkInUtf8)
 
     const ToolRun run = Xls2Json(Fixture("lo_values.xls"));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, CodePage::AnsiToUtf8(json.str()));
+    EXPECT_EQ(run.out, json.str());
     EXPECT_NE(run.out.find("\"城市\" : \"北京\""), std::string::npos);
     EXPECT_TRUE(run.err.empty());
+}
+
+// The output for each fixture workbook, byte for byte, as committed beside this test. For
+// texts GBK can hold it is what the tool printed when texts passed through GBK inside;
+// "naïve" was "na?ve" then.
+class Xls2JsonOutput : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Xls2JsonOutput, IsTheCommittedText)
+{
+    const std::string name = GetParam();
+    const std::string file = name == "xlwt_unicode.xls" ? std::string(UNICODE_WORKBOOK) : Fixture(name);
+    const ToolRun run = Xls2Json(file);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out == ReadFile(std::string(XLS2JSON_EXPECTED_DIR) + "/" + name + ".json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Xls2JsonOutput,
+    ::testing::Values("xlwt_values.xls", "xlwt_three_rows.xls", "xlwt_wide_name.xls", "lo_values.xls",
+                      "lo_three_rows.xls", "xlwt_unicode.xls"),
+    [](const auto& info) {
+        std::string name = info.param;
+        return name.substr(0, name.find('.'));
+    });
+
+TEST(Xls2Json, PrintsTextsBeyondGbkAsTheyAre)
+{
+    const ToolRun run = Xls2Json(UNICODE_WORKBOOK);
+    EXPECT_EQ(run.status, 0);
+    for (const char* text : {"\"王𠀀明 䶮\"", "\"😀\"", "\"naïve\"", "\"Ωμέγα\"", "\"½\"", "\"𠀀\"", "\"a😀b\"",
+                             "\"½ naïve\"", "\"line\u2028para\u2029end\"", "\"O'Brien \\\\ 'x'\""})
+        EXPECT_NE(run.out.find(text), std::string::npos) << text;
+    const nlohmann::json rows = nlohmann::json::parse(run.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], nlohmann::json::parse(R"({"rownum": "4", "编号": "1", "姓名": "王𠀀明 䶮", "表情": "😀",
+        "拉丁": "naïve", "希腊": "Ωμέγα", "分数": "½"})"));
 }
 
 TEST(Xls2Json, PrintsAnEmptyArrayForASheetWithoutDataRows)

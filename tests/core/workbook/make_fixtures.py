@@ -2,6 +2,8 @@
 """Writes the test workbooks into OUTDIR with two independent writers, xlwt and
 LibreOffice (from a flat OpenDocument file), and beside each .xls a dump of its cells
 as xlrd reads them (NAME.xls.cells.json). With --xlwt-only LibreOffice is left out.
+xlwt_unicode.xls, texts beyond GBK, is also kept in the repository beside this script
+(copied from OUTDIR), for tests that run without the fixtures.
 
 Usage: make_fixtures.py OUTDIR [--xlwt-only]"""
 import datetime
@@ -30,6 +32,14 @@ ROWS = [
     [3, None, None, 1234567890, 3.14159, None, None, None, None, None, None, None, None],
     [4] + [None] * 12,
     [5, "O'Brien", None, 0, 2.5, True, datetime.date(2000, 2, 29), "", "", -1, "广州", "short", "naïve"],
+]
+
+# Texts beyond GBK: outside the basic plane (U+20000, U+1F600), a CJK extension A character,
+# Greek, and Latin-1 texts that xlwt stores in 8-bit form ("naïve", "½").
+UNICODE_HEADINGS = ["编号", "姓名", "表情", "拉丁", "希腊", "分数"]
+UNICODE_ROWS = [
+    [1, "王\U00020000明 䶮", "😀", "naïve", "Ωμέγα", "½"],
+    [2, "𠀀", "a😀b", "½ naïve", "line\u2028para\u2029end", "O'Brien \\ 'x'"],
 ]
 
 
@@ -140,6 +150,16 @@ def dump(path):
                   out, ensure_ascii=False)
 
 
+def write_unicode(path):
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Sheet1")
+    table = [UNICODE_HEADINGS, ["说明"] * len(UNICODE_HEADINGS), ["示例"] * len(UNICODE_HEADINGS)] + UNICODE_ROWS
+    for r, values in enumerate(table):
+        for c, value in enumerate(values):
+            sheet.write(r, c, value)
+    book.save(path)
+
+
 def main(out_dir, xlwt_only):
     os.makedirs(out_dir, exist_ok=True)
     written = []
@@ -149,6 +169,8 @@ def main(out_dir, xlwt_only):
         path = os.path.join(out_dir, name)
         write_xlwt(path, **kwargs)
         written.append(path)
+    written.append(os.path.join(out_dir, "xlwt_unicode.xls"))
+    write_unicode(written[-1])
     if not xlwt_only:
         if not shutil.which("soffice"):
             sys.exit("make_fixtures.py: LibreOffice is needed (Debian package libreoffice-calc-nogui)")

@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -289,6 +290,37 @@ private slots:
             for (std::size_t column = 0; column < headings.size(); ++column)
                 QCOMPARE(Text(uploads[0]["rows"][i][headings[column]]), QString::fromStdString(rows[i][column]));
         }
+    }
+
+    // Texts beyond GBK, in 16-bit and 8-bit cells of a workbook written by xlwt, reach the
+    // back end unchanged and exactly as the conversion tool prints them.
+    void textsBeyondGbkArriveUnchanged()
+    {
+        QFile workbook(UNICODE_WORKBOOK);
+        QVERIFY(workbook.open(QIODevice::ReadOnly));
+        const QString name = WriteWorkbook("unicode.xls", workbook.readAll().toStdString());
+        QProcess tool;
+        tool.start(XLS2JSON_PATH, {name});
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitCode(), 0);
+        const QByteArray expected = tool.readAllStandardOutput();
+
+        CVelmoView* page = OpenImportPage(100);
+        QVERIFY(page);
+        ChooseFile(name);
+        PressImport(page);
+        QTRY_COMPARE_WITH_TIMEOUT(Results(page).size(), 1, kImportTimeoutMs);
+        QCOMPARE(Results(page), (PageResults{{1, U("文件上传成功")}}));
+        const nlohmann::json uploads = Uploads();
+        QCOMPARE(uploads.size(), std::size_t(1));
+        QCOMPARE(Text(uploads[0]["data"]).toUtf8(), expected);
+        const nlohmann::json& rows = uploads[0]["rows"];
+        QCOMPARE(rows.size(), std::size_t(2));
+        const QStringList first = {Text(rows[0]["姓名"]), Text(rows[0]["表情"]), Text(rows[0]["拉丁"]),
+                                   Text(rows[0]["希腊"]), Text(rows[0]["分数"])};
+        QCOMPARE(first, (QStringList{U("王\U00020000明 䶮"), U("😀"), U("naïve"), U("Ωμέγα"), U("½")}));
+        QCOMPARE(Text(rows[1]["希腊"]), U("line\u2028para\u2029end"));
+        QCOMPARE(Text(rows[1]["分数"]), U("O'Brien \\ 'x'"));
     }
 
     void failedUploadsAreTold_data()

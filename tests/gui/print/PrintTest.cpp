@@ -156,8 +156,9 @@ private slots:
         CVelmoView* page = OpenPrintPage();
         QVERIFY(page);
         const int before = static_cast<int>(CupsOutput::Printed("LABEL").size());
-        // 誠 is D5 5C in GBK: its trail byte is a backslash that must not be escaped.
-        const QString first = U("单号'7\\8\r\n誠-一");
+        // 誠 is D5 5C in GBK: its trail byte is a backslash that must not be escaped. The
+        // characters after it are beyond GBK, the separators line breaks in older engines.
+        const QString first = U("单号'7\\8\r\n誠-一 王𠀀明 😀\u2028\u2029");
         const QString second = U("二");
         AskToPrint(page, PdfUrl(100, 150, "FIRST-LABEL"), "labelprinter", 100, 150, first);
         AskToPrint(page, PdfUrl(100, 150, "SECOND-LABEL"), "LABELPRINTER", 100, 150, second);
