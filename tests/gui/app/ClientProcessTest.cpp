@@ -190,9 +190,9 @@ private slots:
         // The A4 document and the page itself.
         QTRY_COMPARE_WITH_TIMEOUT(CupsOutput::Printed("A4").size(), documents.size() + 2, 60000);
         const QStringList newDocuments = CupsOutput::Printed("A4").mid(documents.size());
-        QVERIFY(std::any_of(newDocuments.begin(), newDocuments.end(), [](const QString& pdf) {
-            return CupsOutput::Run("pdftotext", {pdf, "-"}).contains(U("页面加载时打印四份文档"));
-        }));
+        // The self-test page's black square: the page print, not a document.
+        QVERIFY(std::any_of(newDocuments.begin(), newDocuments.end(),
+                            [](const QString& pdf) { return CupsOutput::DarkShare(pdf) > 0.05; }));
 
         QVERIFY(EndsWithin(10000));
         QCOMPARE(QDir(m_work->path()).entryList(QDir::Files), QStringList({"VelmoConfig.cfg"}));

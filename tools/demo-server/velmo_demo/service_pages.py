@@ -140,7 +140,9 @@ def self_test_page(base, sid, services):
     prints = [{"url": document_url(base, tag, width, height), "kind": kind, "width": width, "height": height,
                "tag": tag + suffix}
               for suffix in ("", "-again") for kind, width, height, tag in PRINTS.values()][:4]
-    body = ("<p>页面加载时打印四份文档并导入一个工作簿，结果报告给后台。</p><script>%s</script>"
+    # The browser prints a page as a picture: the black square shows that it was this page.
+    body = ("<p>页面加载时打印四份文档并导入一个工作簿，结果报告给后台。</p>"
+            "<div style=\"width:300px;height:300px;background:#000\"></div><script>%s</script>"
             % (SELF_TEST_SCRIPT % (_script_value(prints), _script_value(base + "/cbs/upload.php"),
                                  _script_value(services.split(",")))))
     return page("服务自测", body, sid)
