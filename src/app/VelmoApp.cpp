@@ -21,10 +21,6 @@
 #include <QDir>
 #include <QSocketNotifier>
 
-namespace {
-constexpr char kConfigFile[] = "VelmoConfig.cfg";
-} // namespace
-
 int& CVelmoApp::PrepareProcess(int& argc)
 {
     // WebEngine shares its GL contexts with the widgets; this must precede the application object.
@@ -70,7 +66,6 @@ bool CVelmoApp::InitInstance()
         return false;
     m_runningInstance->Listen();
 
-    CIniFile::GetInstance().SetFileName(kConfigFile);
     if (CIniFile::GetInstance().Load())
         CConfigData::LoadFromFile();
     CConfigData::ComposeInterfaceUrl();

@@ -10,11 +10,16 @@
 // touches are written back byte for byte.
 class CIniFile {
 public:
+    // The client's configuration file, in its working folder: the store's file from the
+    // start, so that no user of the store names it again.
+    static constexpr const char* kConfigFileName = "VelmoConfig.cfg";
+
     static CIniFile& GetInstance();
     // Back to no file named and nothing read, for a process that runs the client more than
     // once (the GUI tests).
     static void ResetInstance();
 
+    // Another file than the configuration file (tests).
     void SetFileName(const std::string& fileName);
     bool Load();
     bool Save();
@@ -33,7 +38,7 @@ private:
     std::size_t SectionEnd(std::size_t header) const;
 
     std::recursive_mutex m_lock;
-    std::string m_fileName = "Product.ini";
+    std::string m_fileName = kConfigFileName;
     std::vector<std::string> m_lines;
     bool m_opened = false;
 };

@@ -23,7 +23,6 @@
 #include <cstdio>
 
 namespace {
-constexpr char kConfigFile[] = "VelmoConfig.cfg";
 constexpr char kSignatureSuffix[] = ".sig";
 } // namespace
 
@@ -150,7 +149,6 @@ bool CClientUpdater::IsVerified(const CPackageFile& package, const std::string& 
             && !VersionNumber::Read(m_serverVersion).IsNewerThan(VersionNumber::Read(localVersion))))
         return false;
     CIniFile& ini = CIniFile::GetInstance();
-    ini.SetFileName(kConfigFile);
     const std::string publicKeyPath = ini.GetValue("Update", "SignerPublicKey", "");
     if (publicKeyPath.empty())
         return false;

@@ -1,7 +1,6 @@
 #include "login/LoginDlg.h"
 
 #include "config/ConfigData.h"
-#include "config/IniFile.h"
 #include "libs/UserMessage.h"
 #include "login/DialogUnits.h"
 #include "login/InstanceMark.h"
@@ -25,7 +24,6 @@
 
 namespace {
 
-constexpr char kConfigFile[] = "VelmoConfig.cfg";
 constexpr char kBackgroundFolder[] = "./bgImg/";
 constexpr char kBuiltInBackground[] = ":/login/login-background.png";
 const QColor kVersionColour(170, 170, 170);
@@ -246,7 +244,6 @@ bool CLoginDlg::LoginRequest(const std::string& account, const std::string& pass
         ShowMessage(info.remark.empty() ? LoginMessage::ServerError() : QString::fromStdString(info.remark));
         return false;
     }
-    CIniFile::GetInstance().SetFileName(kConfigFile);
     if (!CConfigData::SaveLogin(account.c_str(), info.sid.c_str()))
         ShowMessage(LoginMessage::ConfigSaveError());
     return true;
@@ -254,7 +251,6 @@ bool CLoginDlg::LoginRequest(const std::string& account, const std::string& pass
 
 void CLoginDlg::OnNetSetup()
 {
-    CIniFile::GetInstance().SetFileName(kConfigFile);
     CNetSetupDialog dialog(QString::fromStdString(CConfigData::GetInstance()->GetServerUrl()), this);
     if (dialog.exec() != QDialog::Accepted)
         return;

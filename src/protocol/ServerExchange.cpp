@@ -14,12 +14,9 @@
 
 namespace {
 
-constexpr const char* kConfigFile = "VelmoConfig.cfg";
-
 std::optional<CScrambler> LoadScrambler(std::string& error)
 {
     CIniFile& ini = CIniFile::GetInstance();
-    ini.SetFileName(kConfigFile);
     const std::string key = ini.GetValue("Protocol", "ScrambleKey", "");
     const std::string alphabet = ini.GetValue("Protocol", "ScrambleAlphabet", "");
     return CScrambler::Create(key, alphabet, error);

@@ -1,7 +1,6 @@
 #include "services/gui/SetupDialog.h"
 
 #include "config/ConfigData.h"
-#include "config/IniFile.h"
 #include "libs/UserMessage.h"
 #include "services/print/PrinterChoice.h"
 
@@ -17,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr char kConfigFile[] = "VelmoConfig.cfg";
 
 QComboBox* AddPrinterRow(QFormLayout* rows, const char* label, const char* objectName)
 {
@@ -91,7 +88,6 @@ void CSetupDialog::OnOK()
     const std::string label = SelectedName(m_labelPrinter);
     const std::string bill = SelectedName(m_billPrinter);
     const std::string doc = SelectedName(m_docPrinter);
-    CIniFile::GetInstance().SetFileName(kConfigFile);
     // The choice holds for this run even when the file cannot keep it.
     if (!CConfigData::SavePrinters(label.c_str(), bill.c_str(), doc.c_str())) {
         UserMessage::Show(this, QString::fromUtf8("配置文件保存失败！"));
