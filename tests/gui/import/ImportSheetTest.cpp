@@ -333,6 +333,8 @@ private slots:
         QTest::addColumn<bool>("toldUnreachable");
         QTest::newRow("second of three refused") << R"({"upload_refuse": {"chunk": 1, "remark": "第 9 行收件人为空"}})"
                                                  << false << 2 << 2 << U("第 9 行收件人为空") << false;
+        QTest::newRow("remark beyond GBK") << R"({"upload_refuse": {"chunk": 0, "remark": "第 4 行 王𠀀明 😀"}})"
+                                           << false << 1 << 0 << U("第 4 行 王𠀀明 😀") << false;
         QTest::newRow("first refused, no remark") << R"({"upload_refuse": {"chunk": 0, "remark": ""}})"
                                                   << false << 1 << 0 << U("文件上传失败") << false;
         QTest::newRow("server away") << "{}" << true << 0 << 0 << U("文件上传失败") << true;
