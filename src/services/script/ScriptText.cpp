@@ -1,45 +1,11 @@
 #include "services/script/ScriptText.h"
 
+#include "protocol/WellFormedUtf8.h"
+
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";
 constexpr std::string_view kParagraphSeparator = "\xE2\x80\xA9";
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Bytes of the well-formed UTF-8 character at text[pos] (no overlong form, surrogate or
-// value past U+10FFFF), or 0 when none starts there.
-std::size_t CharacterLength(std::string_view text, std::size_t pos)
-{
-    const auto at = [&text, pos](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-    const unsigned char first = at(0);
-    if (first < 0x80)
-        return 1;
-    std::size_t length = 0;
-    // The range the second byte must lie in, narrower than 0x80..0xBF after some first bytes.
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        low = first == 0xE0 ? 0xA0 : 0x80;
-        high = first == 0xED ? 0x9F : 0xBF;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        low = first == 0xF0 ? 0x90 : 0x80;
-        high = first == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size() || at(1) < low || at(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (!IsContinuation(at(i)))
-            return 0;
-    return length;
-}
 
 } // namespace
 
@@ -47,28 +13,31 @@ namespace ScriptText {
 
 std::string Quote(std::string_view text)
 {
+    // Once well-formed, an ASCII byte is a character of its own and the separators' bytes
+    // can stand for nothing else.
+    const std::string whole = WellFormedUtf8(text);
+    const std::string_view rest(whole);
     std::string quoted;
-    quoted.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t length = CharacterLength(text, pos);
-        const std::string_view character = text.substr(pos, length);
-        pos += length == 0 ? 1 : length;
-        if (length == 0)
-            quoted += kReplacement;
-        else if (character == "\\")
+    quoted.reserve(whole.size());
+    for (std::size_t pos = 0; pos < rest.size(); ++pos) {
+        const char c = rest[pos];
+        if (c == '\\') {
             quoted += "\\\\";
-        else if (character == "'")
+        } else if (c == '\'') {
             quoted += "\\'";
-        else if (character == "\r")
+        } else if (c == '\r') {
             quoted += "\\r";
-        else if (character == "\n")
+        } else if (c == '\n') {
             quoted += "\\n";
-        else if (character == kLineSeparator)
+        } else if (rest.substr(pos, kLineSeparator.size()) == kLineSeparator) {
             quoted += "\\u2028";
-        else if (character == kParagraphSeparator)
+            pos += kLineSeparator.size() - 1;
+        } else if (rest.substr(pos, kParagraphSeparator.size()) == kParagraphSeparator) {
             quoted += "\\u2029";
-        else
-            quoted += character;
+            pos += kParagraphSeparator.size() - 1;
+        } else {
+            quoted += c;
+        }
     }
     return quoted;
 }

@@ -199,6 +199,29 @@ private:
         QCOMPARE(Results(view).last(), (PageResult{1, U("文件上传成功")}));
     }
 
+    // What xls2json prints for the workbook name in the working folder; empty when it fails.
+    static QByteArray ToolOutput(const QString& name)
+    {
+        QProcess tool;
+        tool.start(XLS2JSON_PATH, {name});
+        if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+            return {};
+        return tool.readAllStandardOutput();
+    }
+
+    // Imports the workbook name from a new import page, 100 rows a chunk; true when the page
+    // heard that every chunk was accepted.
+    bool ImportInOneChunk(const QString& name)
+    {
+        CVelmoView* page = OpenImportPage(100);
+        if (!page)
+            return false;
+        ChooseFile(name);
+        PressImport(page);
+        return QTest::qWaitFor([&] { return !Results(page).isEmpty(); }, kImportTimeoutMs)
+            && Results(page) == PageResults{{1, U("文件上传成功")}};
+    }
+
     // Texts of the message boxes answered during this test.
     QStringList Boxes() const { return m_user.Texts().mid(m_boxesBefore); }
 
@@ -270,19 +293,10 @@ private slots:
             {"中文 & 符号", "'single' <tag>", "~-._!*()"},
         };
         const QString name = WriteWorkbook("cells.xls", ImportWorkbook(headings, rows));
-        QProcess tool;
-        tool.start(XLS2JSON_PATH, {name});
-        QVERIFY(tool.waitForFinished(30000));
-        QCOMPARE(tool.exitCode(), 0);
-        const QByteArray expected = tool.readAllStandardOutput();
+        const QByteArray expected = ToolOutput(name);
         QVERIFY(expected.contains("A&B=1"));
 
-        CVelmoView* page = OpenImportPage(100);
-        QVERIFY(page);
-        ChooseFile(name);
-        PressImport(page);
-        QTRY_COMPARE_WITH_TIMEOUT(Results(page).size(), 1, kImportTimeoutMs);
-        QCOMPARE(Results(page), (PageResults{{1, U("文件上传成功")}}));
+        QVERIFY(ImportInOneChunk(name));
         const nlohmann::json uploads = Uploads();
         QCOMPARE(uploads.size(), std::size_t(1));
         QCOMPARE(Text(uploads[0]["data"]).toUtf8(), expected);
@@ -299,18 +313,10 @@ private slots:
         QFile workbook(UNICODE_WORKBOOK);
         QVERIFY(workbook.open(QIODevice::ReadOnly));
         const QString name = WriteWorkbook("unicode.xls", workbook.readAll().toStdString());
-        QProcess tool;
-        tool.start(XLS2JSON_PATH, {name});
-        QVERIFY(tool.waitForFinished(30000));
-        QCOMPARE(tool.exitCode(), 0);
-        const QByteArray expected = tool.readAllStandardOutput();
+        const QByteArray expected = ToolOutput(name);
+        QVERIFY(!expected.isEmpty());
 
-        CVelmoView* page = OpenImportPage(100);
-        QVERIFY(page);
-        ChooseFile(name);
-        PressImport(page);
-        QTRY_COMPARE_WITH_TIMEOUT(Results(page).size(), 1, kImportTimeoutMs);
-        QCOMPARE(Results(page), (PageResults{{1, U("文件上传成功")}}));
+        QVERIFY(ImportInOneChunk(name));
         const nlohmann::json uploads = Uploads();
         QCOMPARE(uploads.size(), std::size_t(1));
         QCOMPARE(Text(uploads[0]["data"]).toUtf8(), expected);
