@@ -21,6 +21,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stop_token>
 
 namespace {
 
@@ -74,12 +75,7 @@ CLoginDlg::CLoginDlg(bool checkForUpdate, QWidget* parent)
     CreateControls();
 }
 
-CLoginDlg::~CLoginDlg()
-{
-    m_updateCancel.Cancel();
-    if (m_updateThread.joinable())
-        m_updateThread.join();
-}
+CLoginDlg::~CLoginDlg() = default;
 
 const std::string& CLoginDlg::ReplyText() const { return m_replyText; }
 
@@ -282,7 +278,10 @@ void CLoginDlg::StartUpdate()
     // The update thread reaches the dialog only through calls queued to it.
     UpdateDialog view{this, &m_updateCancel, [this](int percent) { SetUpdateProgress(percent); },
                       [this] { RestoreFromUpdate(); }};
-    m_updateThread = std::thread(&CClientUpdater::RunUpdate, std::move(view));
+    m_updateThread = std::jthread([this, view = std::move(view)](std::stop_token stop) mutable {
+        const std::stop_callback cancelOnStop(stop, [this] { m_updateCancel.Cancel(); });
+        CClientUpdater::RunUpdate(std::move(view));
+    });
 }
 
 void CLoginDlg::SetUpdateProgress(int percent) { m_progress->setValue(percent); }

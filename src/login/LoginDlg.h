@@ -58,9 +58,10 @@ private:
     bool m_dragging = false;
     QPoint m_dragStart;
     QPixmap m_background;
-    std::thread m_updateThread;
     // Closing the dialog gives up the update: its requests end at once.
     CTransferCancel m_updateCancel;
+    // After the cancel, so that it is stopped, which cancels, and joined first.
+    std::jthread m_updateThread;
 
     QLineEdit* m_account = nullptr;
     QLineEdit* m_password = nullptr;
