@@ -37,6 +37,15 @@ QString FocusedTitle()
     return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
 }
 
+// Titles of the windows whose title contains text, as the window system has them.
+QStringList WindowTitles(const QString& text)
+{
+    QProcess xdotool;
+    xdotool.start("xdotool", {"search", "--name", text, "getwindowname", "%@"});
+    xdotool.waitForFinished(5000);
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
 // Waits until the focused window's title satisfies wanted.
 template <typename Wanted>
 bool WaitForFocus(Wanted wanted, int timeoutMs = 60000)
@@ -165,6 +174,8 @@ private slots:
         QVERIFY(ChooseFile(workbook));
 
         QVERIFY(QTest::qWaitFor([&] { return Reports().size() == 5; }, 120000));
+        // The first page is the current one from the start, and the title says so once.
+        QCOMPARE(Keyboard::WindowTitles(U("服务自测")), QStringList{U("Brenvik - 服务自测")});
         std::vector<Report> reports = Reports();
         const auto import = std::find_if(reports.begin(), reports.end(), [](const Report& r) { return r.call == "import"; });
         QVERIFY(import != reports.end());
