@@ -7,7 +7,9 @@
 #include "config/IniFile.h"
 #include "libs/BrowserHost.h"
 #include "libs/NoxtelInterface.h"
+#include "libs/QtMessageLog.h"
 #include "libs/UserMessage.h"
+#include "log/SupportLog.h"
 #include "login/InstanceMark.h"
 #include "mainframe/MainFrame.h"
 #include "pages/PageTemplate.h"
@@ -48,6 +50,10 @@ QString CVelmoApp::VersionText()
 
 bool CVelmoApp::InitInstance()
 {
+    SupportLog::Open(SystemPaths::UserStateFolder());
+    QtMessageLog::Install();
+    SupportLog::Info("app", "Velmo " + VersionText().toStdString() + " starts in " + QDir::currentPath().toStdString());
+
     // Printed documents and the update lock live there: in a folder that others can reach
     // they could read what is printed, plant links or stop every start.
     const std::string tempFolder = SystemPaths::UserTempFolder();
@@ -148,9 +154,11 @@ void CVelmoApp::QuitOnTerminationSignal()
 
 int CVelmoApp::ExitInstance(int exitCode)
 {
+    SupportLog::Info("app", "Velmo ends");
     if (m_pageServices)
         m_pageServices->Stop();
     delete NoxtelInterface::GetInstance();
+    SupportLog::Close();
     return exitCode;
 }
 

@@ -2,6 +2,7 @@
 
 #include "libs/ClientHandler.h"
 #include "libs/PageBridge.h"
+#include "libs/QtMessageLog.h"
 
 #include <QAction>
 #include <QDebug>
@@ -37,7 +38,7 @@ BrowserPage::BrowserPage(CefRefPtr<ClientHandler> handler, QObject* parent)
         if (IsWebAddress(url))
             m_handler->OnOpenUrlRequest(url);
         else
-            qWarning().noquote() << QStringLiteral("new page for %1 refused").arg(url.toDisplayString());
+            qWarning().noquote() << QStringLiteral("new page for %1 refused").arg(QtMessageLog::Address(url));
     });
     connect(this, &QWebEnginePage::windowCloseRequested, this, [this] { m_handler->OnCloseRequest(); });
     connect(this, &QWebEnginePage::printRequested, this, [this] { m_handler->Print(); });

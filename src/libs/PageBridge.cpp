@@ -1,6 +1,7 @@
 #include "libs/PageBridge.h"
 
 #include "libs/CallerOrigins.h"
+#include "libs/QtMessageLog.h"
 
 #include <QDebug>
 #include <QWebEnginePage>
@@ -13,7 +14,7 @@ bool PageBridge::CallerTrusted(const char* call)
     const QUrl url = m_page ? m_page->url() : QUrl();
     if (CallerOrigins::IsTrusted(url))
         return true;
-    qWarning().noquote() << QStringLiteral("velmo.%1 ignored from %2").arg(QLatin1String(call), url.toDisplayString());
+    qWarning().noquote() << QStringLiteral("velmo.%1 ignored from %2").arg(QLatin1String(call), QtMessageLog::Address(url));
     emit CallRefused(QLatin1String(call));
     return false;
 }

@@ -5,6 +5,7 @@
 #include "libs/FrameMessageEvent.h"
 #include "libs/UserMessage.h"
 #include "login/LoginDlg.h"
+#include "log/SupportLog.h"
 #include "login/LoginMessage.h"
 #include "mainframe/CustomMenu.h"
 #include "mainframe/KeepAlive.h"
@@ -125,6 +126,8 @@ void CMainFrame::CreateMenus()
     QMenu* help = menuBar()->addMenu(QString::fromUtf8("帮助(&H)"));
     help->setObjectName("helpMenu");
     help->addSeparator();
+    QAction* logFolder = AddMenuAction(help, QString::fromUtf8("打开日志文件夹"), "openLogFolderAction");
+    connect(logFolder, &QAction::triggered, this, &CMainFrame::OnOpenLogFolder);
     QAction* about = AddMenuAction(help, QString::fromUtf8("关于(&A)"), "aboutAction");
     connect(about, &QAction::triggered, this, &CMainFrame::AboutRequested);
 
@@ -133,6 +136,13 @@ void CMainFrame::CreateMenus()
     newPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     addAction(newPage);
     connect(newPage, &QAction::triggered, this, &CMainFrame::NewDocumentRequested);
+}
+
+void CMainFrame::OnOpenLogFolder()
+{
+    const std::string folder = SupportLog::Folder();
+    if (folder.empty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder))))
+        UserMessage::Show(this, QString::fromUtf8("无法打开日志文件夹。"));
 }
 
 void CMainFrame::CreateTabMenu()

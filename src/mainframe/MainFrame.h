@@ -87,6 +87,7 @@ private:
     void TrustServerPages() const;
     void OnBarcodePrint();
     void OnSetup();
+    void OnOpenLogFolder();
     void OnSearchButton();
     void OnSessionExpired();
     // The page in front: the one the user last chose, or the one opened last. The tabbed

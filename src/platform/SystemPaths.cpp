@@ -1,7 +1,12 @@
 #include "platform/SystemPaths.h"
 
+#include <filesystem>
+#include <system_error>
+
 #ifdef _WIN32
 #include <windows.h>
+
+#include <cstdlib>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +25,17 @@ std::string UserTempFolder()
     if (length == 0 || length > MAX_PATH)
         return std::string(".") + kSeparator;
     return std::string(buffer, length);
+}
+
+std::string UserStateFolder()
+{
+    const char* local = std::getenv("LOCALAPPDATA");
+    if (!local || !*local)
+        return {};
+    const std::string folder = std::string(local) + kSeparator + "Velmo";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder + kSeparator;
 }
 
 bool IsPrivateFolder(const std::string&) { return true; }
@@ -59,6 +75,23 @@ std::string UserTempFolder()
         folder += "/velmo-" + std::to_string(geteuid());
     }
     // Made when missing; one that is there already is for IsPrivateFolder to judge.
+    mkdir(folder.c_str(), 0700);
+    return folder + kSeparator;
+}
+
+std::string UserStateFolder()
+{
+    std::string base = FolderFromEnvironment("XDG_STATE_HOME");
+    if (base.empty()) {
+        base = FolderFromEnvironment("HOME");
+        if (base.empty())
+            return {};
+        base += "/.local/state";
+    }
+    const std::string folder = base + "/velmo";
+    // What the log holds is the user's business only, as the base folders should be too.
+    std::error_code ignored;
+    std::filesystem::create_directories(base, ignored);
     mkdir(folder.c_str(), 0700);
     return folder + kSeparator;
 }

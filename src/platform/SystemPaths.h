@@ -17,6 +17,12 @@ inline constexpr char kSeparator = '/';
 // documents must not be readable by other users, nor links be planted under their names.
 std::string UserTempFolder();
 
+// The user's own folder for the client's support log, ending with the separator, made
+// (mode 0700, with any missing parents) when missing: "Velmo" in %LOCALAPPDATA% on
+// Windows; elsewhere "velmo" in $XDG_STATE_HOME, or in ~/.local/state without it. Empty
+// when the system names no such place.
+std::string UserStateFolder();
+
 // True when folder is a folder, not a link, owned by this user, which no one else may
 // read, write or enter. Always true on Windows, whose temporary folder is the user's.
 bool IsPrivateFolder(const std::string& folder);

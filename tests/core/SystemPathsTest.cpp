@@ -94,3 +94,26 @@ TEST(UserTempFolder, AFolderOthersCanReachIsNotPrivate)
 }
 
 } // namespace
+
+TEST(UserStateFolder, IsTheUsersStateFolderMadePrivate)
+{
+    const TestFolder home;
+    const std::string homePath = home.Path().string();
+    const std::string statePath = homePath + "/state";
+    {
+        const ScopedVariable state("XDG_STATE_HOME", &statePath);
+        EXPECT_EQ(SystemPaths::UserStateFolder(), statePath + "/velmo/");
+        EXPECT_EQ(Mode(statePath + "/velmo"), 0700u);
+    }
+    {
+        const ScopedVariable state("XDG_STATE_HOME", nullptr);
+        const ScopedVariable homeVariable("HOME", &homePath);
+        EXPECT_EQ(SystemPaths::UserStateFolder(), homePath + "/.local/state/velmo/");
+        EXPECT_TRUE(SystemPaths::IsPrivateFolder(homePath + "/.local/state/velmo"));
+    }
+    {
+        const ScopedVariable state("XDG_STATE_HOME", nullptr);
+        const ScopedVariable homeVariable("HOME", nullptr);
+        EXPECT_EQ(SystemPaths::UserStateFolder(), "");
+    }
+}

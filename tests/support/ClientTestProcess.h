@@ -100,6 +100,7 @@ public:
         if (!folders->Ready() || !QDir::setCurrent(folders->work.path()))
             qFatal("no folders for a test case");
         qputenv("TMPDIR", folders->temp.path().toLocal8Bit());
+        qputenv("XDG_STATE_HOME", folders->state.path().toLocal8Bit());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folders->settings.path());
         // The previous case's folders go once nothing stands in them.
         Current() = std::move(folders);
@@ -129,6 +130,8 @@ public:
     // The current case's working folder (made current) and temporary folder (TMPDIR).
     static QString WorkFolder() { return Current()->work.path(); }
     static QString TempFolder() { return Current()->temp.path(); }
+    // Where the case's support log goes (XDG_STATE_HOME).
+    static QString StateFolder() { return Current()->state.path(); }
 
 private:
     struct Entry {
@@ -140,8 +143,9 @@ private:
         QTemporaryDir work{ProcessFolder() + "/work-XXXXXX"};
         QTemporaryDir temp{ProcessFolder() + "/temp-XXXXXX"};
         QTemporaryDir settings{ProcessFolder() + "/settings-XXXXXX"};
+        QTemporaryDir state{ProcessFolder() + "/state-XXXXXX"};
 
-        bool Ready() const { return work.isValid() && temp.isValid() && settings.isValid(); }
+        bool Ready() const { return work.isValid() && temp.isValid() && settings.isValid() && state.isValid(); }
     };
 
     static std::vector<Entry>& Tests()

@@ -2,6 +2,7 @@
 
 #include "libs/CallerOrigins.h"
 #include "libs/ClientHandler.h"
+#include "libs/QtMessageLog.h"
 #include "pages/VelmoView.h"
 #include "services/gui/ImportSheet.h"
 #include "services/gui/PageServiceHost.h"
@@ -95,7 +96,7 @@ void CPageServices::RunScriptNow(const std::string& script) const
 {
     const QUrl shown = m_view ? m_view->PageUrl() : QUrl();
     if (!CallerOrigins::IsTrusted(shown)) {
-        qWarning().noquote() << QStringLiteral("page answer dropped: the page shows %1 now").arg(shown.toDisplayString());
+        qWarning().noquote() << QStringLiteral("page answer dropped: the page shows %1 now").arg(QtMessageLog::Address(shown));
         return;
     }
     CVelmoView::ExecuteScript(m_view, script);

@@ -14,6 +14,7 @@
 #include "ModalUser.h"
 #include "PageTabs.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QAbstractButton>
@@ -48,6 +49,10 @@ class StartupTest : public QObject {
     Q_OBJECT
 public:
     explicit StartupTest(CVelmoApp& app) : m_app(app) {}
+
+public slots:
+    // Where QDesktopServices would send a file address: recorded instead.
+    void RecordOpenedUrl(const QUrl& url) { m_openedUrls << url; }
 
 private slots:
     void init()
@@ -177,6 +182,23 @@ private slots:
         frame->close();
     }
 
+    void helpMenuOpensTheLogFolder()
+    {
+        DemoServer server;
+        CMainFrame* frame = StartLoggedIn(server);
+        QVERIFY(frame);
+        QDesktopServices::setUrlHandler("file", this, "RecordOpenedUrl");
+        frame->findChild<QAction*>("openLogFolderAction")->trigger();
+        QDesktopServices::unsetUrlHandler("file");
+        const QString folder = ClientTestProcess::StateFolder() + "/velmo/";
+        QCOMPARE(m_openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder)});
+        QFile log(folder + "velmo.log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString firstLine = QString::fromUtf8(log.readLine());
+        QVERIFY2(firstLine.contains(" INFO  app: Velmo " + CVelmoApp::VersionText() + " starts in "), qPrintable(firstLine));
+        frame->close();
+    }
+
     void secondStartHandsOverToTheFirst()
     {
         DemoServer server;
@@ -217,6 +239,7 @@ private:
     CVelmoApp& m_app;
     QString m_workDir;
     QString m_tempDir;
+    QList<QUrl> m_openedUrls;
 };
 
 VELMO_GUI_TEST(StartupTest);
