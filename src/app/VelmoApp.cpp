@@ -27,6 +27,8 @@ int& CVelmoApp::PrepareProcess(int& argc)
 {
     // WebEngine shares its GL contexts with the widgets; this must precede the application object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // At 125 % or 150 % the screen's own factor, not one rounded to 1 or 2.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     return argc;
 }
 

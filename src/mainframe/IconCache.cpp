@@ -76,6 +76,15 @@ QIcon ToolBarImage(const QImage& bitmap)
 {
     if (bitmap.isNull())
         return {};
+    // A square picture larger than a button is an icon made for sharper screens: the
+    // button takes it whole, so that at 125 % or 150 % it is drawn down from its own
+    // pixels instead of up from 32.
+    if (bitmap.width() == bitmap.height() && bitmap.width() > kToolBarImageSize) {
+        QIcon icon(QPixmap::fromImage(
+            bitmap.scaled(kToolBarImageSize, kToolBarImageSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        icon.addPixmap(QPixmap::fromImage(bitmap));
+        return icon;
+    }
     return QIcon(QPixmap::fromImage(bitmap.copy(0, 0, kToolBarImageSize, kToolBarImageSize)));
 }
 

@@ -29,7 +29,8 @@ QImage LoadBitmap(const QString& path);
 // How a menu entry shows its bitmap: the top-left 16×16 pixels, unscaled, black
 // transparent.
 QIcon MenuImage(const QImage& bitmap);
-// How a toolbar button shows its bitmap: the top-left 32×32 pixels, unscaled.
+// How a toolbar button shows its bitmap: the top-left 32×32 pixels, unscaled; a square
+// bitmap larger than that whole, drawn down to the button's size in device pixels.
 QIcon ToolBarImage(const QImage& bitmap);
 
 } // namespace IconCache

@@ -91,6 +91,7 @@ private slots:
     void unusableIconNamesFetchAndWriteNothing();
     void bitmapsArePremultipliedAndMenuShowsTopLeftWithBlackLeftOut();
     void toolbarIconOfAnotherSizeShowsOnlyItself();
+    void largerToolbarIconStaysSharpAtOneAndAHalf();
 
 private:
     bool Build(const Json& tree);
@@ -422,6 +423,35 @@ void CustomMenuTest::toolbarIconOfAnotherSizeShowsOnlyItself()
                              .toImage()
                              .convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(shown, own);
+}
+
+// A 96×96 icon of 2×2 squares at a scale of 1.5: its 48 device pixels drawn down from
+// its own pixels keep the squares as single black and white pixels, where 32 pixels drawn
+// up would show grey.
+void CustomMenuTest::largerToolbarIconStaysSharpAtOneAndAHalf()
+{
+    QImage picture(96, 96, QImage::Format_ARGB32);
+    for (int y = 0; y < 96; ++y) {
+        for (int x = 0; x < 96; ++x)
+            picture.setPixel(x, y, (x / 2 + y / 2) % 2 ? qRgba(0, 0, 0, 255) : qRgba(255, 255, 255, 255));
+    }
+    QVERIFY(picture.save("ico/fine96.png"));
+    const std::string page = "http://127.0.0.1:1/cbs/page.php?name=x";
+    QVERIFY(Build(Json{{"func", {Folder("T", {ToolbarCommand("fine", page, Url("/ico/fine96.png"), "F")})}}}));
+    QCOMPARE(MenuDump::Of(m_toolBar), QStringList{"F [62501]"});
+    const QIcon icon = m_toolBar->findChild<QAction*>("toolbarButton62501")->icon();
+
+    const QImage atOneAndAHalf = icon.pixmap(QSize(32, 32), 1.5).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(atOneAndAHalf.size(), QSize(48, 48));
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 48; ++x)
+            QCOMPARE(atOneAndAHalf.pixel(x, y), (x + y) % 2 ? qRgba(0, 0, 0, 255) : qRgba(255, 255, 255, 255));
+    }
+    // At 100 % the whole icon too, drawn down to 32 pixels.
+    const QImage atOne = icon.pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(atOne, IconCache::LoadBitmap("ico/fine96.png")
+                        .scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32));
 }
 
 VELMO_GUI_TEST(CustomMenuTest);

@@ -52,6 +52,6 @@ inline QStringList FileMenuTail()
     return {"  ---", QString::fromUtf8("  条码打印..."), QString::fromUtf8("  设置(&S)..."), "  ---",
             QString::fromUtf8("  后退"), QString::fromUtf8("  前进"), "  ---", QString::fromUtf8("  退出(&X)")};
 }
-inline QStringList HelpMenuTail() { return {"  ---", QString::fromUtf8("  关于(&A)")}; }
+inline QStringList HelpMenuTail() { return {"  ---", QString::fromUtf8("  打开日志文件夹"), QString::fromUtf8("  关于(&A)")}; }
 
 } // namespace MenuDump
