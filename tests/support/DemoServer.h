@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,6 +34,8 @@ public:
         std::string method;
         std::string path;
         std::string body; // raw bytes as received
+        // The fields of the path's query as the server read them: name -> values.
+        std::map<std::string, std::vector<std::string>> query;
     };
 
     // extraArguments: further command-line options, e.g. {"--refuse-login", "..."}.
@@ -128,7 +131,8 @@ public:
         std::vector<Request> requests;
         for (std::size_t i = 0; i < listed.size(); ++i) {
             requests.push_back({listed[i].at("method").get<std::string>(), listed[i].at("path").get<std::string>(),
-                                Get("/control/requests/" + std::to_string(i)).body});
+                                Get("/control/requests/" + std::to_string(i)).body,
+                                listed[i].at("query").get<std::map<std::string, std::vector<std::string>>>()});
         }
         return requests;
     }

@@ -109,6 +109,21 @@ class ServerTest(ServedTestCase):
         self.control(clear_requests=True)
         self.assertEqual(json.loads(self.fetch("/control/requests")[2]), [])
 
+    def test_recorded_requests_show_their_query_fields_as_the_server_reads_them(self):
+        cases = [
+            ("/cbs/query.php?q=12%233&sid=S1", {"q": ["12#3"], "sid": ["S1"]}),
+            ("/cbs/query.php?q=a%26b&sid=S1", {"q": ["a&b"], "sid": ["S1"]}),
+            ("/cbs/query.php?q=%E8%BF%90%E5%8D%95%201&sid=S1", {"q": ["运单 1"], "sid": ["S1"]}),
+            ("/cbs/query.php?q=a+b&q=&sid=S1", {"q": ["a b", ""], "sid": ["S1"]}),
+            ("/cbs/page.php?id=1?sid=S1", {"id": ["1?sid=S1"]}),
+            ("/cbs/label.php", {}),
+        ]
+        for path, fields in cases:
+            with self.subTest(path=path):
+                self.control(clear_requests=True)
+                self.fetch(path)
+                self.assertEqual(json.loads(self.fetch("/control/requests")[2])[0]["query"], fields)
+
     def test_bad_control_orders_are_refused(self):
         for orders in [b"[]", b"{\"no_such\": 1}", b"{\"delay\": true}", b"{\"pulse\": 30}", b"not json"]:
             with self.subTest(orders=orders):

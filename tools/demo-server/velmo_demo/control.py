@@ -2,7 +2,9 @@
 
 GET  /control/ping             "ok" once the server answers
 POST /control                  JSON object: behaviour fields to change and actions
-GET  /control/requests         JSON array of {"method", "path", "body" (Base64)}, in order
+GET  /control/requests         JSON array of {"method", "path", "query", "body" (Base64)}, in order;
+                               "query": the fields of the path's query as the server reads them,
+                               name -> array of values (UTF-8, "+" a space)
 GET  /control/requests/<n>     the raw body of request n (from 0)
 GET  /control/uploads          JSON array of {"data", "rows", "status"}, one per upload, in order
 GET  /control/sessions         JSON object sid -> account
@@ -13,6 +15,7 @@ POST /control/unscramble       body: a scrambled text; answer: the value bytes, 
 import base64
 import dataclasses
 import json
+from urllib.parse import parse_qs, urlsplit
 
 from . import settings as settings_module
 from . import uploads
@@ -53,6 +56,10 @@ class ControlError(ValueError):
     pass
 
 
+def _query_fields(path):
+    return parse_qs(urlsplit(path).query, keep_blank_values=True)
+
+
 def _is_refusal(value):
     chunk, remark = value.get("chunk"), value.get("remark", "")
     return (set(value) <= {"chunk", "remark"} and isinstance(chunk, int) and not isinstance(chunk, bool)
@@ -70,8 +77,8 @@ class Control:
             return 200, "text/plain", b"ok"
         if path == "/control/requests":
             with self.state.lock:
-                listed = [{"method": r.method, "path": r.path, "body": base64.b64encode(r.body).decode("ascii")}
-                          for r in self.state.requests]
+                listed = [{"method": r.method, "path": r.path, "query": _query_fields(r.path),
+                           "body": base64.b64encode(r.body).decode("ascii")} for r in self.state.requests]
             return 200, "application/json", json.dumps(listed).encode("utf-8")
         if path == "/control/uploads":
             return 200, "application/json", json.dumps(uploads.listed(self.state), ensure_ascii=False).encode("utf-8")
