@@ -11,7 +11,7 @@
 inline constexpr QEvent::Type WM_SEARCH_TEXT = static_cast<QEvent::Type>(1691);   // text: what to search for
 inline constexpr QEvent::Type WM_OPEN_URL = static_cast<QEvent::Type>(1692);      // text: address, loaded as it is
 inline constexpr QEvent::Type WM_NEW_PAGE = static_cast<QEvent::Type>(1693);      // no text: a blank page
-inline constexpr QEvent::Type WM_OPEN_PAGE_URL = static_cast<QEvent::Type>(1924); // text: address, session id appended;
+inline constexpr QEvent::Type WM_OPEN_PAGE_URL = static_cast<QEvent::Type>(1924); // text: address, with the session id (server origins);
                                                                                   // empty: nothing happens
 
 class FrameMessageEvent : public QEvent {

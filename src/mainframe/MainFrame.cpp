@@ -16,9 +16,11 @@
 #include "pages/ChildFrame.h"
 #include "pages/PageOperations.h"
 #include "pages/PageTemplate.h"
+#include "pages/SessionAddress.h"
 #include "pages/VelmoDoc.h"
 #include "pages/VelmoView.h"
 #include "protocol/ConfigPairs.h"
+#include "protocol/PageAddress.h"
 #include "protocol/ReplyInfo.h"
 #include "services/gui/BarcodePrint.h"
 #include "services/gui/PageServices.h"
@@ -311,7 +313,7 @@ bool CMainFrame::Relogin()
 
 void CMainFrame::RunSearch(const std::string& text)
 {
-    const std::string address = CConfigData::GetInstance()->GetQueryUrl() + "?q=" + text;
+    const std::string address = PageAddress::WithQueryField(CConfigData::GetInstance()->GetQueryUrl(), "q", text);
     if (CSearchEdit* box = FindFocusedSearchBox())
         box->clear();
     OpenPage(address, m_searchButton->text().toStdString(), {});
@@ -337,8 +339,7 @@ void CMainFrame::OpenPage(const std::string& address, const std::string&, const 
     CVelmoView* view = OpenNewPage();
     if (!view)
         return;
-    const char* separator = address.find('?') != std::string::npos ? "&sid=" : "?sid=";
-    CVelmoView::Navigate(view, address + separator + CConfigData::GetInstance()->GetSessionId());
+    CVelmoView::Navigate(view, WithSessionId(address));
 }
 
 void CMainFrame::OnOpenUrl(const std::string& address)
@@ -364,7 +365,7 @@ void CMainFrame::OnMenuCommand(unsigned id)
     if (!entry)
         return;
     if (entry->target == "open") {
-        OpenExternal(entry->pageAddress + "?sid=" + CConfigData::GetInstance()->GetSessionId());
+        OpenExternal(WithSessionId(entry->pageAddress));
         return;
     }
     OpenPage(entry->pageAddress, entry->caption, {});

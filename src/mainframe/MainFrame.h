@@ -42,8 +42,8 @@ public:
     // (code page 936).
     void OnCreate(const std::string& loginReply);
 
-    // Opens a new page loading address (code page 936) with the session id appended:
-    // "&sid=" when the address holds a "?", "?sid=" otherwise. Caption and extra are unused.
+    // Opens a new page loading address (UTF-8) with the session id joined to it when it is
+    // a server origin's (WithSessionId). Caption and extra are unused.
     void OpenPage(const std::string& address, const std::string& caption, const std::string& extra);
     // Applies the server's settings, a list of key, value, key, value...
     void ApplyServerConfig(const std::vector<std::string>& pairs);
@@ -54,7 +54,8 @@ public:
     // is closed and the program ends.
     bool Relogin();
 
-    // Opens the query page for text (code page 936, at most 31 bytes), as typed.
+    // Opens the query page with text (UTF-8) as its encoded "q" field, so that the server
+    // reads it back exactly as typed.
     void RunSearch(const std::string& text);
     // The search box that has the keyboard focus, or null.
     CSearchEdit* FindFocusedSearchBox() const;

@@ -7,6 +7,7 @@
 #include "libs/PageBridge.h"
 #include "libs/PageMessageEvent.h"
 #include "pages/PageState.h"
+#include "pages/SessionAddress.h"
 
 #include <QCoreApplication>
 #include <QResizeEvent>
@@ -76,10 +77,8 @@ QUrl CVelmoView::PageUrl() const
 
 void CVelmoView::LoadMainPage(CVelmoView* view)
 {
-    const CConfigData* config = CConfigData::GetInstance();
-    const std::string address = config->GetMainUrl() + "?sid=" + config->GetSessionId();
     if (view)
-        Navigate(view, address);
+        Navigate(view, WithSessionId(CConfigData::GetInstance()->GetMainUrl()));
     g_bFirstPage = false;
 }
 

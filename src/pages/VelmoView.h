@@ -36,8 +36,8 @@ public:
     // Loads address (UTF-8) into view's browser, creating the browser the first
     // time. Nothing for an empty address or a null view.
     static void Navigate(CVelmoView* view, const std::string& address);
-    // Loads MainUrl + "?sid=" + the session id into view (when not null); afterwards no
-    // new view loads the main page by itself.
+    // Loads MainUrl with the session id (WithSessionId) into view (when not null);
+    // afterwards no new view loads the main page by itself.
     static void LoadMainPage(CVelmoView* view);
     // Runs the UTF-8 script in view's page. Any thread may call it: the script runs on the
     // user-interface thread, and is dropped when the view or its browser has gone by then.

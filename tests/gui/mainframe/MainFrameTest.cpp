@@ -3,6 +3,7 @@
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
 #include "libs/BrowserHost.h"
+#include "libs/CallerOrigins.h"
 #include "libs/ClientHandler.h"
 #include "libs/FrameMessageEvent.h"
 #include "mainframe/CustomMenu.h"
@@ -242,12 +243,13 @@ void MainFrameTest::openTargetsGoToTheSystemBrowser()
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("http", &recorder, "Open");
     const int tabs = Tabs(frame).size();
-    // Always "?sid=", even after a query.
+    // The server's own pages get the session id, joined to their query.
     QVERIFY(ClickMenu(frame->menuBar(), {U("财务"), U("对账单下载")}));
     QTRY_COMPARE(recorder.opened.size(), 1);
-    QCOMPARE(recorder.opened.first(), QUrl(QString::fromStdString(m_server->Url("/cbs/page.php?name=statement?sid=" + Sid()))));
+    QCOMPARE(recorder.opened.first(), QUrl(QString::fromStdString(m_server->Url("/cbs/page.php?name=statement&sid=" + Sid()))));
     QVERIFY(ClickMenu(frame->menuBar(), {U("帮助(&H)"), U("官方网站")}));
     QTRY_COMPARE(recorder.opened.size(), 2);
+    QCOMPARE(recorder.opened.last(), QUrl(QString::fromStdString(m_server->Url("/cbs/page.php?name=site&sid=" + Sid()))));
     QCOMPARE(Tabs(frame).size(), tabs);
     QDesktopServices::unsetUrlHandler("http");
     frame->close();
@@ -255,10 +257,12 @@ void MainFrameTest::openTargetsGoToTheSystemBrowser()
 
 namespace {
 // Entries whose target is "open": address, and what reaches the system browser (empty:
-// nothing).
+// nothing). 127.0.0.1:1 is the server's own origin; only its pages get the session id.
 const std::vector<std::pair<QString, QString>> kOpenTargets = {
     {"http://127.0.0.1:1/x", "http://127.0.0.1:1/x?sid=S1"},
-    {"HTTPS://example.invalid/y?a=1", "https://example.invalid/y?a=1?sid=S1"},
+    {"http://127.0.0.1:1/x?a=1#part", "http://127.0.0.1:1/x?a=1&sid=S1#part"},
+    {"HTTPS://example.invalid/y?a=1", "https://example.invalid/y?a=1"},
+    {"http://127.0.0.1:2/z", "http://127.0.0.1:2/z"},
     {"file:///etc/passwd", ""},
     {"/usr/bin/xterm", ""},
     {"C:\\Windows\\System32\\cmd.exe", ""},
@@ -284,6 +288,7 @@ void MainFrameTest::openTargetsOtherThanWebAddressesAreRefused()
         entries.push_back({{"menu_title", "x"}, {"menu_valid", "Y"}, {"menu_type", "web"},
                            {"menu_src", address.toStdString()}, {"menu_target", "open"}});
     frame->OnCreate(Reply({{"func", {{{"menu_title", "F"}, {"menu_type", "dir"}, {"children", entries}}}}}));
+    CallerOrigins::Trust("http://127.0.0.1:1/");
     UrlRecorder recorder;
     for (const char* scheme : {"http", "https", "file", "javascript", "c"})
         QDesktopServices::setUrlHandler(scheme, &recorder, "Open");

@@ -1,12 +1,15 @@
 // The search box in the running client, logged in to the demo back end: where it stands,
-// Enter and "查询" as a user uses them, and the query page each opens.
+// Enter and "查询" as a user uses them, and the query page each opens; and how page
+// addresses carry the session id, as the server reads them.
 #include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "ModalUser.h"
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
+#include "libs/FrameMessageEvent.h"
 #include "mainframe/MainFrame.h"
 #include "mainframe/SearchEdit.h"
+#include "pages/PageOperations.h"
 #include "pages/VelmoView.h"
 
 #include <QClipboard>
@@ -16,7 +19,54 @@
 #include <QToolButton>
 #include <QWebEngineView>
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using QueryFields = std::map<std::string, std::vector<std::string>>;
+
+namespace {
+
+// How a row opens its page: typed into the search box, asked for by a library given the
+// main window, or as the main page.
+enum class Opening { Search, PageUrl, MainPage };
+
+// "$SID" in an expected text stands for the session id, "$SERVER" for the server's address
+// as the client knows it, "$OTHER" for an origin the server never named.
+struct AddressRow {
+    const char* name;
+    Opening opening;
+    std::string input;
+    std::string loaded;
+    std::string path;
+    QueryFields fields;
+};
+
+const std::vector<AddressRow> kAddressRows = {
+    {"search text with '#'", Opening::Search, "12#3", "$SERVER/cbs/query.php?q=12%233&sid=$SID", "/cbs/query.php",
+     {{"q", {"12#3"}}, {"sid", {"$SID"}}}},
+    {"search text with '&'", Opening::Search, "a&b", "$SERVER/cbs/query.php?q=a%26b&sid=$SID", "/cbs/query.php",
+     {{"q", {"a&b"}}, {"sid", {"$SID"}}}},
+    {"search text with Chinese and a space", Opening::Search, "运单 1",
+     "$SERVER/cbs/query.php?q=%E8%BF%90%E5%8D%95%201&sid=$SID", "/cbs/query.php",
+     {{"q", {"运单 1"}}, {"sid", {"$SID"}}}},
+    {"search text with '%'", Opening::Search, "100%", "$SERVER/cbs/query.php?q=100%25&sid=$SID", "/cbs/query.php",
+     {{"q", {"100%"}}, {"sid", {"$SID"}}}},
+    {"address without query", Opening::PageUrl, "$SERVER/cbs/label.php", "$SERVER/cbs/label.php?sid=$SID",
+     "/cbs/label.php", {{"sid", {"$SID"}}}},
+    {"address with a query", Opening::PageUrl, "$SERVER/cbs/page.php?name=notice",
+     "$SERVER/cbs/page.php?name=notice&sid=$SID", "/cbs/page.php", {{"name", {"notice"}}, {"sid", {"$SID"}}}},
+    {"address with a query and a fragment", Opening::PageUrl, "$SERVER/cbs/page.php?name=notice#part",
+     "$SERVER/cbs/page.php?name=notice&sid=$SID#part", "/cbs/page.php", {{"name", {"notice"}}, {"sid", {"$SID"}}}},
+    {"address of an origin the server never named", Opening::PageUrl, "$OTHER/cbs/label.php?from=x",
+     "$OTHER/cbs/label.php?from=x", "/cbs/label.php", {{"from", {"x"}}}},
+    {"main page with a query", Opening::MainPage, "$SERVER/cbs/main.php?tab=2#news",
+     "$SERVER/cbs/main.php?tab=2&sid=$SID#news", "/cbs/main.php", {{"tab", {"2"}}, {"sid", {"$SID"}}}},
+};
+
+} // namespace
 
 class SearchTest : public QObject {
     Q_OBJECT
@@ -41,6 +91,38 @@ private:
     {
         QTest::mouseClick(Box(), Qt::LeftButton);
         QTRY_VERIFY(Box()->hasFocus());
+    }
+
+    std::string Expand(std::string text) const
+    {
+        for (const auto& [token, value] : {std::pair<std::string, std::string>{"$SID", ClientWorld::SessionId()},
+                                           {"$SERVER", m_world->Url("")},
+                                           {"$OTHER", m_world->Server().Url("")}}) {
+            for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
+                text.replace(at, token.size(), value);
+        }
+        return text;
+    }
+
+    // The query fields, as "name=value" lines, of the first recorded request for path,
+    // once there is one.
+    std::optional<QStringList> FieldsRequestedAt(const std::string& path) const
+    {
+        for (const DemoServer::Request& request : m_world->Server().Requests()) {
+            if (request.path.substr(0, request.path.find('?')) == path)
+                return Lines(request.query);
+        }
+        return std::nullopt;
+    }
+
+    QStringList Lines(const QueryFields& fields) const
+    {
+        QStringList lines;
+        for (const auto& [name, values] : fields) {
+            for (const std::string& value : values)
+                lines << QString::fromStdString(name + "=" + Expand(value));
+        }
+        return lines;
     }
 
 private slots:
@@ -87,16 +169,54 @@ private slots:
                                  30000);
     }
 
-    void textGoesIntoTheAddressAsTyped()
+    void textGoesIntoTheAddressEncoded()
     {
         FocusBox();
         QTest::keyClicks(Box(), "a&b c");
         QTest::keyClick(Box(), Qt::Key_Enter);
-        QTRY_COMPARE(ClientWorld::ActiveView(m_frame)->Url(), QueryAddress("a&b c"));
+        QTRY_COMPARE(ClientWorld::ActiveView(m_frame)->Url(), QueryAddress("a%26b%20c"));
 
         FocusBox();
         QTest::keyClick(Box(), Qt::Key_Return);
         QTRY_COMPARE(ClientWorld::ActiveView(m_frame)->Url(), QueryAddress(""));
+    }
+
+    void pageAddressesCarryTheSessionToServerOriginsOnly_data()
+    {
+        QTest::addColumn<int>("row");
+        for (std::size_t i = 0; i < kAddressRows.size(); ++i)
+            QTest::newRow(kAddressRows[i].name) << static_cast<int>(i);
+    }
+
+    void pageAddressesCarryTheSessionToServerOriginsOnly()
+    {
+        QFETCH(int, row);
+        const AddressRow& address = kAddressRows[static_cast<std::size_t>(row)];
+        QVERIFY(m_world->Server().Control({{"clear_requests", true}}));
+        const qsizetype pages = ClientWorld::Views(m_frame).size();
+        const std::string mainUrl = CConfigData::GetInstance()->GetMainUrl();
+        switch (address.opening) {
+        case Opening::Search:
+            FocusBox();
+            QGuiApplication::clipboard()->setText(QString::fromStdString(address.input));
+            QTest::keyClick(Box(), Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(Box(), Qt::Key_Return);
+            break;
+        case Opening::PageUrl: {
+            FrameMessageEvent open(WM_OPEN_PAGE_URL, Expand(address.input));
+            QCoreApplication::sendEvent(m_frame, &open);
+            break;
+        }
+        case Opening::MainPage:
+            CConfigData::GetInstance()->SetMainUrl(Expand(address.input).c_str());
+            CVelmoView::LoadMainPage(OpenNewPage());
+            CConfigData::GetInstance()->SetMainUrl(mainUrl.c_str());
+            break;
+        }
+        QTRY_COMPARE(ClientWorld::Views(m_frame).size(), pages + 1);
+        QCOMPARE(ClientWorld::ActiveView(m_frame)->Url(), Expand(address.loaded));
+        QTRY_VERIFY_WITH_TIMEOUT(FieldsRequestedAt(address.path).has_value(), 30000);
+        QCOMPARE(*FieldsRequestedAt(address.path), Lines(address.fields));
     }
 
     void searchButtonSearchesWithTheFocusedBox()

@@ -1,0 +1,19 @@
+#include "pages/SessionAddress.h"
+
+#include "config/ConfigData.h"
+#include "libs/CallerOrigins.h"
+#include "protocol/PageAddress.h"
+
+#include <QDebug>
+#include <QUrl>
+
+std::string WithSessionId(const std::string& address)
+{
+    const QUrl url(QString::fromStdString(address));
+    if (!CallerOrigins::IsTrusted(url)) {
+        qInfo().noquote() << QStringLiteral("no session id for %1: not a server origin")
+                                 .arg(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toDisplayString());
+        return address;
+    }
+    return PageAddress::WithQueryField(address, "sid", CConfigData::GetInstance()->GetSessionId());
+}
