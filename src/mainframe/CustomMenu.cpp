@@ -3,6 +3,7 @@
 #include "mainframe/IconCache.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -56,6 +57,10 @@ bool CCustomMenu::BuildMenus(QMenuBar* frameMenu)
             }
         }
     }
+    if (m_leftOut > 0)
+        qWarning().noquote() << QStringLiteral("%1 menu entries left out, past the last command id, from \"%2\" on")
+                                    .arg(m_leftOut)
+                                    .arg(Text(m_firstLeftOut));
     FetchPendingIcons();
     return true;
 }
@@ -89,6 +94,11 @@ void CCustomMenu::PlaceEntry(QMenu* popup, const MENU_ITEM& entry, Where where)
     case MENU_COMMAND: {
         if (!IsPlacedCommand(entry))
             break;
+        if (m_nextCommandId >= kLastMenuCommandId) {
+            if (m_leftOut++ == 0)
+                m_firstLeftOut = entry.caption;
+            break;
+        }
         const unsigned id = ++m_nextCommandId;
         m_iconMap[&entry] = LoadEntryIcons(entry.menuIcon, entry.toolbarIcon, id);
         QAction* action = NewCommandAction(popup, Text(entry.caption), id);

@@ -33,11 +33,15 @@ public:
 
     using CommandHandler = std::function<void(unsigned commandId)>;
 
-    // Server entries take ids from kCommandIdBase + 1 on; the frame dispatches
-    // kCommandIdBase to kLastCommandId.
+    // Server entries take ids from kCommandIdBase + 1 to kLastMenuCommandId, their toolbar
+    // buttons those ids + kToolBarIdOffset; the frame dispatches kCommandIdBase to
+    // kLastCommandId. Entries past kLastMenuCommandId are left out: a further id would be
+    // a toolbar button's.
     static constexpr unsigned kCommandIdBase = 60000;
     static constexpr unsigned kLastCommandId = 65000;
     static constexpr unsigned kToolBarIdOffset = 2500;
+    static constexpr unsigned kLastMenuCommandId = kCommandIdBase + kToolBarIdOffset;
+    static_assert(kLastMenuCommandId + kToolBarIdOffset <= kLastCommandId);
     static constexpr int kDefaultConcurrentFetches = 16;
 
     // The process's one builder, made on first use.
@@ -65,6 +69,7 @@ public:
     // Fills toolBar with the buttons of the entries marked for it. False without a toolbar.
     bool BuildToolBar(QToolBar* toolBar);
 
+    // Command entries past the last id are left out; BuildMenus logs how many.
     void AppendMenuEntries(QMenu* popup, const std::vector<MENU_ITEM>& entries);
     void InsertMenuEntries(QMenu* popup, const std::vector<MENU_ITEM>& entries);
     // False when an entry marked for the toolbar has no toolbar icon: the rest of the
@@ -100,6 +105,9 @@ private:
     // Entries stay in place once read: the maps below point at them.
     std::vector<MENU_ITEM> m_groups;
     unsigned m_nextCommandId = kCommandIdBase;
+    // Command entries left out for want of ids, and the caption of the first.
+    int m_leftOut = 0;
+    std::string m_firstLeftOut;
     std::map<unsigned, const MENU_ITEM*> m_idMap;
     std::map<const MENU_ITEM*, std::unique_ptr<MENU_INST>> m_iconMap;
     std::map<unsigned, unsigned> m_toolBarMap;

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 using Json = nlohmann::ordered_json;
@@ -81,6 +82,7 @@ private slots:
     void toolbarButtons_data();
     void toolbarButtons();
     void toolbarButtonsReachTheirEntries();
+    void entriesPastTheIdRangeAreLeftOutAndNoIdIsShared();
     void iconsAreFetchedOnceThenCached_data();
     void iconsAreFetchedOnceThenCached();
     void sharedFileNameGoesToFirstFetched_data();
@@ -258,6 +260,35 @@ void CustomMenuTest::toolbarButtonsReachTheirEntries()
     QVERIFY(!m_builder->MenuImage(60001).isNull());
     QVERIFY(m_builder->MenuImage(62502).isNull());
     QVERIFY(m_frame->findChild<QAction*>("backAction")->icon().isNull());
+}
+
+void CustomMenuTest::entriesPastTheIdRangeAreLeftOutAndNoIdIsShared()
+{
+    // Enough entries for every menu id and three more; the first is also a toolbar button,
+    // whose id is the one the 2,501st menu entry would get.
+    const std::string page = "http://127.0.0.1:1/cbs/page.php?name=";
+    Json entries = Json::array({ToolbarCommand("e1", page + "1", Url("/ico/order32.png"), "T1")});
+    for (int i = 2; i <= 2503; ++i)
+        entries.push_back(Command("e" + std::to_string(i), page + std::to_string(i)));
+    QTest::ignoreMessage(QtWarningMsg, "3 menu entries left out, past the last command id, from \"e2501\" on");
+    QVERIFY(Build(Json{{"func", {Folder("F", entries)}}}));
+
+    const QList<QAction*> placed = m_frame->menuBar()->actions().at(1)->menu()->actions();
+    QCOMPARE(placed.size(), 2500);
+    QCOMPARE(placed.last()->objectName(), QString("command62500"));
+    QCOMPARE(MenuDump::Of(m_toolBar), QStringList{"T1 [62501]"});
+    std::set<unsigned> ids;
+    for (const QAction* action : placed + m_toolBar->actions())
+        QVERIFY2(ids.insert(action->data().toUInt()).second, qPrintable(action->objectName()));
+    QCOMPARE(m_builder->FindEntry(62500)->caption, std::string("e2500"));
+    QVERIFY(!m_builder->FindEntry(62501));
+
+    // The toolbar button and the last menu entry each open their own entry.
+    m_toolBar->findChild<QAction*>("toolbarButton62501")->trigger();
+    placed.last()->trigger();
+    QCOMPARE(m_commands, (std::vector<unsigned>{62501, 62500}));
+    QCOMPARE(m_builder->FindEntry(m_builder->ToolBarToCommand(62501))->caption, std::string("e1"));
+    QCOMPARE(m_builder->FindEntry(m_builder->ToolBarToCommand(62500))->caption, std::string("e2500"));
 }
 
 void CustomMenuTest::iconsAreFetchedOnceThenCached_data()
