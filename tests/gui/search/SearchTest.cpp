@@ -104,12 +104,12 @@ private:
         return text;
     }
 
-    // The query fields, as "name=value" lines, of the first recorded request for path,
-    // once there is one.
-    std::optional<QStringList> FieldsRequestedAt(const std::string& path) const
+    // The query fields, as "name=value" lines, of the first recorded request for exactly
+    // this path and query, once there is one.
+    std::optional<QStringList> FieldsRequestedAt(const std::string& pathAndQuery) const
     {
         for (const DemoServer::Request& request : m_world->Server().Requests()) {
-            if (request.path.substr(0, request.path.find('?')) == path)
+            if (request.path == pathAndQuery)
                 return Lines(request.query);
         }
         return std::nullopt;
@@ -192,7 +192,6 @@ private slots:
     {
         QFETCH(int, row);
         const AddressRow& address = kAddressRows[static_cast<std::size_t>(row)];
-        QVERIFY(m_world->Server().Control({{"clear_requests", true}}));
         const qsizetype pages = ClientWorld::Views(m_frame).size();
         const std::string mainUrl = CConfigData::GetInstance()->GetMainUrl();
         switch (address.opening) {
@@ -214,9 +213,15 @@ private slots:
             break;
         }
         QTRY_COMPARE(ClientWorld::Views(m_frame).size(), pages + 1);
-        QCOMPARE(ClientWorld::ActiveView(m_frame)->Url(), Expand(address.loaded));
-        QTRY_VERIFY_WITH_TIMEOUT(FieldsRequestedAt(address.path).has_value(), 30000);
-        QCOMPARE(*FieldsRequestedAt(address.path), Lines(address.fields));
+        const std::string loaded = Expand(address.loaded);
+        QCOMPARE(ClientWorld::ActiveView(m_frame)->Url(), loaded);
+
+        // The browser keeps the fragment to itself.
+        const std::string origin = loaded.substr(0, loaded.find('/', loaded.find("//") + 2));
+        const std::string requested = loaded.substr(origin.size(), loaded.find('#') - origin.size());
+        QCOMPARE(requested.substr(0, requested.find('?')), address.path);
+        QTRY_VERIFY_WITH_TIMEOUT(FieldsRequestedAt(requested).has_value(), 30000);
+        QCOMPARE(*FieldsRequestedAt(requested), Lines(address.fields));
     }
 
     void searchButtonSearchesWithTheFocusedBox()
@@ -227,7 +232,7 @@ private slots:
         QTest::keyClick(Box(), Qt::Key_V, Qt::ControlModifier);
         QTest::mouseClick(SearchButton(), Qt::LeftButton);
         QTRY_COMPARE(ClientWorld::Views(m_frame).size(), pages + 1);
-        QCOMPARE(ClientWorld::ActiveView(m_frame)->Url(), QueryAddress("运单9"));
+        QCOMPARE(ClientWorld::ActiveView(m_frame)->Url(), QueryAddress("%E8%BF%90%E5%8D%959"));
         QCOMPARE(Box()->text(), QString());
         // The page asked for holds the text as typed, in UTF-8 as addresses carry it.
         QTRY_VERIFY_WITH_TIMEOUT(
