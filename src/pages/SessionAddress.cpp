@@ -2,6 +2,7 @@
 
 #include "config/ConfigData.h"
 #include "libs/CallerOrigins.h"
+#include "libs/QtMessageLog.h"
 #include "protocol/PageAddress.h"
 
 #include <QDebug>
@@ -11,8 +12,7 @@ std::string WithSessionId(const std::string& address)
 {
     const QUrl url(QString::fromStdString(address));
     if (!CallerOrigins::IsTrusted(url)) {
-        qInfo().noquote() << QStringLiteral("no session id for %1: not a server origin")
-                                 .arg(url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toDisplayString());
+        qInfo().noquote() << QStringLiteral("no session id for %1: not a server origin").arg(QtMessageLog::Address(url));
         return address;
     }
     return PageAddress::WithQueryField(address, "sid", CConfigData::GetInstance()->GetSessionId());
