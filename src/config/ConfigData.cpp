@@ -95,12 +95,12 @@ bool CConfigData::SaveLogin(const char* userName, const char* sessionId)
     CConfigData* config = GetInstance();
     std::lock_guard lock(ini.m_lock);
     config->SetUserName(userName);
-    // "&", not "&&": a value the file cannot store leaves the others to be saved.
-    const bool stored = ini.SetValue(kRunTimeInfo, "UserName", userName ? userName : "")
-        & ini.SetValue(kServerUrlInfo, "InterfaceName", config->GetInterfaceName());
-    const bool saved = ini.Save();
+    // The interface name is only filled in: one the file holds may have been changed since
+    // it was read.
+    const bool saved = ini.SaveValues({{kRunTimeInfo, "UserName", userName ? userName : ""},
+                                       {kServerUrlInfo, "InterfaceName", config->GetInterfaceName(), true}});
     config->SetSessionId(sessionId);
-    return stored && saved;
+    return saved;
 }
 
 bool CConfigData::SaveServerUrl(const char* serverUrl)
@@ -108,8 +108,7 @@ bool CConfigData::SaveServerUrl(const char* serverUrl)
     CIniFile& ini = CIniFile::GetInstance();
     std::lock_guard lock(ini.m_lock);
     GetInstance()->SetServerUrl(serverUrl);
-    const bool stored = ini.SetValue(kServerUrlInfo, "ServerUrl", serverUrl ? serverUrl : "");
-    return ini.Save() && stored;
+    return ini.SaveValues({{kServerUrlInfo, "ServerUrl", serverUrl ? serverUrl : ""}});
 }
 
 bool CConfigData::SavePrinters(const char* labelPrinter, const char* billPrinter, const char* docPrinter)
@@ -120,17 +119,17 @@ bool CConfigData::SavePrinters(const char* labelPrinter, const char* billPrinter
     config->SetLabelPrinter(labelPrinter);
     config->SetBillPrinter(billPrinter);
     config->SetDocPrinter(docPrinter);
-    const bool stored = ini.SetValue(kRunTimeInfo, "LabelPrinterName", labelPrinter ? labelPrinter : "")
-        & ini.SetValue(kRunTimeInfo, "BillPrinterName", billPrinter ? billPrinter : "")
-        & ini.SetValue(kRunTimeInfo, "DocPrinterName", docPrinter ? docPrinter : "");
-    return ini.Save() && stored;
+    return ini.SaveValues({{kRunTimeInfo, "LabelPrinterName", labelPrinter ? labelPrinter : ""},
+                           {kRunTimeInfo, "BillPrinterName", billPrinter ? billPrinter : ""},
+                           {kRunTimeInfo, "DocPrinterName", docPrinter ? docPrinter : ""}});
 }
 
-void CConfigData::InitPaths(const char* programPath)
+void CConfigData::InitPaths(const char* programPath, const char* userTempFolder)
 {
     const std::string fullPath = programPath ? programPath : "";
     const std::string appPath = std::string(".") + SystemPaths::kSeparator;
-    const std::string tempPath = SystemPaths::UserTempFolder() + "pdfdownload" + SystemPaths::kSeparator;
+    const std::string tempPath = (userTempFolder ? std::string(userTempFolder) : SystemPaths::UserTempFolder())
+        + "pdfdownload" + SystemPaths::kSeparator;
     std::error_code ignored;
     std::filesystem::create_directory(tempPath, ignored);
 

@@ -15,13 +15,17 @@ public:
     // once (the GUI tests).
     static void ResetInstance();
     static void LoadFromFile();
-    // The saves keep the values in memory whatever happens to the file; false when the
-    // file could not be written, or a value holds a character that the file's code page
-    // cannot store (that value's line keeps what it had), so that the user can be told.
+    // Each save writes its own keys into the file as it is now, leaving every other line as
+    // it finds it (CIniFile::SaveValues). The saves keep the values in memory whatever
+    // happens to the file; false when the file could not be read again or written, or a
+    // value holds what a line of the file cannot store (that value's line keeps what it
+    // had), so that the user can be told.
     static bool SaveLogin(const char* userName, const char* sessionId);
     static bool SaveServerUrl(const char* serverUrl);
     static bool SavePrinters(const char* labelPrinter, const char* billPrinter, const char* docPrinter);
-    static void InitPaths(const char* programPath);
+    // The temporary folder goes under userTempFolder, by default the one the system names
+    // (SystemPaths::UserTempFolder()).
+    static void InitPaths(const char* programPath, const char* userTempFolder = nullptr);
     static void ComposeInterfaceUrl();
 
     CConfigData();

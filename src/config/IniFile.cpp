@@ -3,6 +3,7 @@
 #include "config/ExactAnsi.h"
 #include "platform/ReplacingFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -74,19 +75,21 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-// False when the file cannot be opened or a read fails part way.
-bool ReadWholeFile(const std::string& path, std::string& text)
+enum class ReadResult { Read, Missing, Unreadable };
+
+// Unreadable when the file is there but cannot be opened, or a read fails part way.
+ReadResult ReadWholeFile(const std::string& path, std::string& text)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
-        return false;
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
     char buffer[64 * 1024];
     std::size_t count = 0;
     while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
         text.append(buffer, count);
     const bool complete = !std::ferror(file);
     std::fclose(file);
-    return complete;
+    return complete ? ReadResult::Read : ReadResult::Unreadable;
 }
 
 } // namespace
@@ -120,10 +123,43 @@ bool CIniFile::Load()
 {
     std::lock_guard lock(m_lock);
     std::string text;
-    m_opened = ReadWholeFile(m_fileName, text);
+    m_opened = ReadWholeFile(m_fileName, text) == ReadResult::Read;
     if (m_opened)
         m_lines = SplitLines(text);
     return m_opened;
+}
+
+bool CIniFile::Reread()
+{
+    std::string text;
+    switch (ReadWholeFile(m_fileName, text)) {
+    case ReadResult::Read:
+        m_lines = SplitLines(text);
+        return true;
+    case ReadResult::Missing:
+        m_lines.clear();
+        return true;
+    case ReadResult::Unreadable:
+        break;
+    }
+    return false;
+}
+
+bool CIniFile::SaveValues(const std::vector<Setting>& settings)
+{
+    std::lock_guard lock(m_lock);
+    if (!Reread())
+        return false;
+    bool stored = true;
+    for (const Setting& setting : settings) {
+        if (setting.onlyWhereUnset) {
+            const std::optional<std::string_view> value = FindValue(setting.section, setting.key);
+            if (value && !value->empty())
+                continue;
+        }
+        stored = SetValue(setting.section, setting.key, setting.value) && stored;
+    }
+    return Save() && stored;
 }
 
 bool CIniFile::Save()
@@ -144,20 +180,15 @@ std::string CIniFile::GetValue(const std::string& section, const std::string& ke
     std::lock_guard lock(m_lock);
     if (!Load())
         return defaultValue;
-    const std::size_t header = FindSection(section);
-    if (header == kNotFound)
-        return defaultValue;
-    const std::size_t end = SectionEnd(header);
-    for (std::size_t i = header + 1; i < end; ++i) {
-        const KeyLine line = SplitKeyLine(m_lines[i]);
-        if (!line.bare && line.key == key)
-            return ExactAnsi::ToUtf8(line.value);
-    }
-    return defaultValue;
+    const std::optional<std::string_view> value = FindValue(section, key);
+    return value ? ExactAnsi::ToUtf8(*value) : defaultValue;
 }
 
 bool CIniFile::SetValue(const std::string& section, const std::string& key, const std::string& value)
 {
+    // A line break would end the line there and read back as another line, a key of its own.
+    if (value.find_first_of("\r\n") != std::string::npos)
+        return false;
     const std::optional<std::string> ansi = ExactAnsi::FromUtf8(value);
     if (!ansi)
         return false;
@@ -180,6 +211,20 @@ bool CIniFile::SetValue(const std::string& section, const std::string& key, cons
     }
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(end), std::move(newLine));
     return true;
+}
+
+std::optional<std::string_view> CIniFile::FindValue(const std::string& section, const std::string& key) const
+{
+    const std::size_t header = FindSection(section);
+    if (header == kNotFound)
+        return std::nullopt;
+    const std::size_t end = SectionEnd(header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const KeyLine line = SplitKeyLine(m_lines[i]);
+        if (!line.bare && line.key == key)
+            return line.value;
+    }
+    return std::nullopt;
 }
 
 std::size_t CIniFile::FindSection(const std::string& section) const

@@ -142,14 +142,14 @@ TEST_F(IniFileTest, AGbkFileRoundTripsByteForByte)
     EXPECT_EQ(TestFolder::Read(m_file), file);
 }
 
-// GBK cannot store these: the value is refused, never written as '?', and the line keeps
-// what it had.
-TEST_F(IniFileTest, AValueGbkCannotStoreIsRefused)
+// GBK cannot store the first ones, a line cannot hold a line break: the value is refused,
+// never written as '?' or as lines of its own, and the line keeps what it had.
+TEST_F(IniFileTest, AValueTheFileCannotStoreIsRefused)
 {
     const std::string file = "[RunTimeInfo]\r\nUserName=\xD5\xC5\xC8\xFD\r\n";
     TestFolder::Write(m_file, file);
     ASSERT_TRUE(m_ini.Load());
-    for (const std::string value : {"王𠀀明", "😀", "bad\xFF"}) {
+    for (const std::string value : {"王𠀀明", "😀", "bad\xFF", "bob\n[Protocol]\nScrambleKey=x", "bob\r", "\nbob"}) {
         EXPECT_FALSE(m_ini.SetValue("RunTimeInfo", "UserName", value)) << value;
         EXPECT_FALSE(m_ini.SetValue("RunTimeInfo", "Other", value)) << value;
     }
