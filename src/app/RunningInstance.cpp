@@ -1,6 +1,7 @@
 #include "app/RunningInstance.h"
 
 #include "login/InstanceMark.h"
+#include "platform/SystemPaths.h"
 
 #include <QApplication>
 #include <QLocalSocket>
@@ -9,19 +10,13 @@
 namespace {
 constexpr int kConnectTimeoutMs = 1000;
 constexpr char kRaiseRequest[] = "raise\n";
-
-QString UserKey()
-{
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("USERNAME");
-    return user;
-}
 } // namespace
 
-RunningInstance::RunningInstance(const QString& name, QObject* parent)
-    : QObject(parent), m_serverName(name + QLatin1Char('-') + UserKey())
+RunningInstance::RunningInstance(const QString& name, const std::string& userTempFolder, QObject* parent)
+    : QObject(parent)
+    , m_serverName(QString::fromStdString(SystemPaths::LocalServerName(name.toStdString(), userTempFolder)))
 {
+    // Its folder already keeps others out; the socket itself does too.
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &RunningInstance::OnNewConnection);
 }

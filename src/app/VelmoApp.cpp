@@ -56,20 +56,21 @@ bool CVelmoApp::InitInstance()
     QtMessageLog::Install();
     SupportLog::Info("app", "Velmo " + VersionText().toStdString() + " starts in " + QDir::currentPath().toStdString());
 
-    // Printed documents and the update lock live there: in a folder that others can reach
-    // they could read what is printed, plant links or stop every start.
+    // Printed documents, the update lock and the running-instance channel live there: in a
+    // folder that others can reach they could read what is printed, plant links or stop
+    // every start. Made and checked once, here, and handed to those that use it.
     const std::string tempFolder = SystemPaths::UserTempFolder();
     if (!SystemPaths::IsPrivateFolder(tempFolder)) {
         UserMessage::Show(nullptr, QString::fromUtf8("临时文件夹 %1 不安全：它必须属于当前用户，且其他用户不能访问。")
                                        .arg(QString::fromStdString(tempFolder)));
         return false;
     }
-    if (UpdateLock::IsHeld(UpdateLock::SharedPath())) {
+    if (UpdateLock::IsHeld(UpdateLock::SharedPath(tempFolder))) {
         UserMessage::Show(nullptr, QString::fromUtf8("客户程序正在更新！"));
         return false;
     }
 
-    m_runningInstance = std::make_unique<RunningInstance>(UserMessage::Title());
+    m_runningInstance = std::make_unique<RunningInstance>(UserMessage::Title(), tempFolder);
     if (m_runningInstance->HandOverToRunning())
         return false;
     m_runningInstance->Listen();
@@ -78,7 +79,7 @@ bool CVelmoApp::InitInstance()
         CConfigData::LoadFromFile();
     CConfigData::ComposeInterfaceUrl();
     CConfigData::GetInstance()->SetLocalVersion(VersionText().toLatin1().constData());
-    CConfigData::InitPaths(applicationFilePath().toStdString().c_str());
+    CConfigData::InitPaths(applicationFilePath().toStdString().c_str(), tempFolder.c_str());
     CreateWorkingFolders();
 
     setOrganizationName("VELMO");

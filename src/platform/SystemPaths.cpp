@@ -38,6 +38,13 @@ std::string UserStateFolder()
     return folder + kSeparator;
 }
 
+std::string LocalServerName(const std::string& name, const std::string&)
+{
+    char user[257] = {};
+    DWORD length = sizeof user;
+    return name + "-" + (GetUserNameA(user, &length) ? std::string(user) : std::string());
+}
+
 bool IsPrivateFolder(const std::string&) { return true; }
 
 bool AddHiddenAttribute(const std::string& path)
@@ -94,6 +101,11 @@ std::string UserStateFolder()
     std::filesystem::create_directories(base, ignored);
     mkdir(folder.c_str(), 0700);
     return folder + kSeparator;
+}
+
+std::string LocalServerName(const std::string& name, const std::string& userTempFolder)
+{
+    return userTempFolder + name;
 }
 
 bool IsPrivateFolder(const std::string& folder)

@@ -23,6 +23,12 @@ std::string UserTempFolder();
 // when the system names no such place.
 std::string UserStateFolder();
 
+// The name under which this user's processes alone find a local server (a socket, a pipe
+// on Windows): a path in the user's own temporary folder (UserTempFolder()), which nobody
+// else can reach or fill first; on Windows, whose pipes share one space, a pipe name that
+// carries the user's name.
+std::string LocalServerName(const std::string& name, const std::string& userTempFolder);
+
 // True when folder is a folder, not a link, owned by this user, which no one else may
 // read, write or enter. Always true on Windows, whose temporary folder is the user's.
 bool IsPrivateFolder(const std::string& folder);

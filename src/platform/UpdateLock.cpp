@@ -16,7 +16,9 @@ UpdateLock::UpdateLock(std::string path) : m_path(std::move(path)) {}
 
 UpdateLock::~UpdateLock() { Release(); }
 
-std::string UpdateLock::SharedPath() { return SystemPaths::UserTempFolder() + "Program Update.lock"; }
+std::string UpdateLock::SharedPath() { return SharedPath(SystemPaths::UserTempFolder()); }
+
+std::string UpdateLock::SharedPath(const std::string& userTempFolder) { return userTempFolder + "Program Update.lock"; }
 
 #ifdef _WIN32
 

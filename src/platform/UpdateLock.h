@@ -19,8 +19,10 @@ public:
     static bool IsHeld(const std::string& path);
 
     // The lock every client of this user shares: "Program Update.lock" in the user's
-    // temporary folder. Windows names the mutex instead and leaves the path unused.
+    // temporary folder (SystemPaths::UserTempFolder(), or the one given). Windows names
+    // the mutex instead and leaves the path unused.
     static std::string SharedPath();
+    static std::string SharedPath(const std::string& userTempFolder);
 
 private:
     std::string m_path;

@@ -6,6 +6,7 @@
 #include "mainframe/MainFrame.h"
 #include "pages/ChildFrame.h"
 #include "pages/VelmoView.h"
+#include "platform/SystemPaths.h"
 #include "platform/UpdateLock.h"
 
 #include "ClientTestProcess.h"
@@ -17,6 +18,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
@@ -27,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -218,6 +222,40 @@ private slots:
         QTRY_VERIFY(!frame->isMinimized());
         QVERIFY(frame->isVisible());
         frame->close();
+    }
+
+    // A client killed while it ran leaves its channel behind: the next start takes the
+    // name over instead of handing over to nobody, and the channel it makes is this user's
+    // alone, in the user's own folder.
+    void channelLeftByAKilledClientDoesNotStopTheStart()
+    {
+        const QString channel = QString::fromStdString(SystemPaths::UserTempFolder()) + "Brenvik";
+        QProcess killed;
+        killed.setWorkingDirectory(m_workDir);
+        killed.start(VELMO_BINARY_DIR "/src/app/velmo", {});
+        QVERIFY(killed.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(channel).exists(), 20000);
+        killed.kill();
+        QVERIFY(killed.waitForFinished());
+        QVERIFY(QFileInfo(channel).exists());
+        QLocalSocket nobody;
+        nobody.connectToServer(channel);
+        QVERIFY(!nobody.waitForConnected(1000));
+
+        bool answered = false;
+        struct stat info = {};
+        LoginDriver login(LoginDriver::Action::Cancel, [&] {
+            QLocalSocket socket;
+            socket.connectToServer(channel);
+            answered = socket.waitForConnected(1000);
+            lstat(channel.toLocal8Bit().constData(), &info);
+        });
+        QVERIFY(!m_app.InitInstance());
+        QVERIFY(login.Done());
+        QVERIFY(answered);
+        QVERIFY(S_ISSOCK(info.st_mode));
+        QCOMPARE(info.st_uid, geteuid());
+        QCOMPARE(info.st_mode & (S_IRWXG | S_IRWXO), 0u);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "libs/UserMessage.h"
 #include "login/LoginDlg.h"
 #include "login/NetSetupDialog.h"
+#include "platform/SystemPaths.h"
 #include "protocol/ReplyInfo.h"
 
 #include <QInputMethodEvent>
@@ -338,7 +339,7 @@ private slots:
     void secondStartRaisesTheLoginDialog()
     {
         LoginWorld world;
-        RunningInstance instance(UserMessage::Title());
+        RunningInstance instance(UserMessage::Title(), SystemPaths::UserTempFolder());
         QVERIFY(instance.Listen());
         CLoginDlg dialog(false);
         dialog.open();
