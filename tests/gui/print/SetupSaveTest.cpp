@@ -1,5 +1,6 @@
-// The printer settings of the running client when "VelmoConfig.cfg" cannot be written: the
-// user is told, the choice holds for this run, and the client goes on.
+// The printer settings of the running client saved into "VelmoConfig.cfg": when the file
+// cannot be written the user is told, the choice holds for this run, and the client goes
+// on; when the file was edited meanwhile, the edits stay.
 #include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "ModalUser.h"
@@ -37,6 +38,25 @@ private:
         return QProcess::execute("chattr", {immutable ? "+i" : "-i", "VelmoConfig.cfg"}) == 0;
     }
 
+    // Opens the printer settings from the menu, as the user does, picks LABEL and BILL for
+    // labels and bills and saves.
+    void ChoosePrintersInTheDialog(bool warningExpected)
+    {
+        m_user.Then<CSetupDialog>([](CSetupDialog* dialog) {
+            auto* label = dialog->findChild<QComboBox*>("labelPrinter");
+            label->setCurrentIndex(label->findText("LABEL"));
+            auto* bill = dialog->findChild<QComboBox*>("billPrinter");
+            bill->setCurrentIndex(bill->findText("BILL"));
+            // Pressed once this step is over, so that the user can answer what it brings up.
+            QTimer::singleShot(0, dialog, [dialog] {
+                QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+            });
+        });
+        if (warningExpected)
+            m_user.Ok();
+        m_frame->findChild<QAction*>("setupAction")->trigger();
+    }
+
     CVelmoApp& m_app;
     ModalUser m_user;
     std::unique_ptr<ClientWorld> m_world;
@@ -71,19 +91,7 @@ private slots:
         if (!writable && !SetImmutable(true))
             QSKIP("this file system keeps no immutable flag (chattr)");
 
-        m_user.Then<CSetupDialog>([](CSetupDialog* dialog) {
-            auto* label = dialog->findChild<QComboBox*>("labelPrinter");
-            label->setCurrentIndex(label->findText("LABEL"));
-            auto* bill = dialog->findChild<QComboBox*>("billPrinter");
-            bill->setCurrentIndex(bill->findText("BILL"));
-            // Pressed once this step is over, so that the user can answer what it brings up.
-            QTimer::singleShot(0, dialog, [dialog] {
-                QTest::mouseClick(dialog->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
-            });
-        });
-        if (!writable)
-            m_user.Ok();
-        m_frame->findChild<QAction*>("setupAction")->trigger();
+        ChoosePrintersInTheDialog(!writable);
         // No longer than needed: a test killed meanwhile would leave a file nobody can remove.
         SetImmutable(false);
         QVERIFY(m_user.Done());
@@ -101,6 +109,31 @@ private slots:
         }
         QVERIFY(m_frame);
         QVERIFY(m_frame->isVisible());
+    }
+
+    // The file is edited by hand while the client runs: the printers' save changes the
+    // printer lines alone, and the edited value and the key added stay.
+    void savingPrintersKeepsWhatWasEditedMeanwhile()
+    {
+        CIniFile::GetInstance().SetFileName("VelmoConfig.cfg");
+        QVERIFY(CConfigData::SavePrinters("A4", "A4", "A4"));
+        QByteArray edited = ConfigFile();
+        const qsizetype server = edited.indexOf("ServerUrl=");
+        QVERIFY(server >= 0);
+        edited.replace(server, edited.indexOf("\r\n", server) - server, "ServerUrl = erp.example:8080 ");
+        edited += "[Update]\r\nSignerPublicKey=/etc/velmo/signer.pem\r\n";
+        QFile file("VelmoConfig.cfg");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(edited), edited.size());
+        file.close();
+        const qsizetype boxesBefore = m_user.Texts().size();
+
+        ChoosePrintersInTheDialog(false);
+        QVERIFY(m_user.Done());
+
+        QCOMPARE(m_user.Texts().mid(boxesBefore), QStringList());
+        edited.replace("LabelPrinterName=A4\r\nBillPrinterName=A4\r\n", "LabelPrinterName=LABEL\r\nBillPrinterName=BILL\r\n");
+        QCOMPARE(ConfigFile(), edited);
     }
 };
 
