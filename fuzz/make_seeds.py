@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the seed inputs of the fuzz targets into OUT/<target>/: login and keep-alive
 replies built from the demo back end's documents (in UTF-8 and in GBK), configuration
-files as the client writes them, page texts, and the committed workbooks with those that
+files as the client writes them and as they are changed while it runs, page texts, and the committed workbooks with those that
 the workbook tests generate. Usage: make_seeds.py OUT"""
 
 import json
@@ -49,6 +49,22 @@ def config_files():
     yield "bare.cfg", b"\x00[ConfigData]\nLocalVersion\n[Print]\nGhostscriptProgram = gs \n[ConfigData\n"
 
 
+def settings_merges():
+    # Keys to save (one bit each, in the target's order), those only filled in, then the file
+    # at start, the file as changed since, and the values, split by zero bytes.
+    at_start = ("[ServerUrlInfo]\r\nServerUrl=127.0.0.1:8765\r\nInterfaceName=cbs/interface.php\r\n"
+                "[RunTimeInfo]\r\nUserName=张三\r\nLabelPrinterName=LABEL\r\n"
+                "[Update]\r\nSignerPublicKey=/etc/velmo/signer.pem\r\n").encode("gbk")
+    changed = ("; 配置 edited by hand\n[ServerUrlInfo]\n  ServerUrl = erp.example:8080 \nInterfaceName\n"
+               "[RunTimeInfo]\nUserName=李四\n[runtimeinfo]\nDocPrinterName=a4\n"
+               "[Protocol]\nScrambleKey=K\n[Update]\nSignerPublicKey=/etc/velmo/new.pem").encode("gbk")
+    printers = "LABEL\n\nA4 打印机".encode("utf-8")
+    yield "printers.cfg", b"\x1c\x00" + at_start + b"\x00" + changed + b"\x00" + printers
+    yield "login.cfg", b"\x22\x20" + at_start + b"\x00" + changed + b"\x00" + "王五\ncbs/interface.php".encode("utf-8")
+    yield "server.cfg", b"\x40\x00" + at_start + b"\x00" + b"\xef\xbb\xbf" + changed + b"\x00" + b"new.example:81"
+    yield "removed.cfg", b"\xff\x81" + at_start + b"\x00\x00" + "1.2.3\nbad\rvalue\n😀\n = spaced = \nx".encode("utf-8")
+
+
 def page_texts():
     yield "tag.txt", "标签-001 'a'\\b\r\n誠運 王\U00020000明 😀\u2028\u2029".encode("utf-8")
     yield "broken.txt", b"\xe4\\\xf0\x9f'\xed\xa0\x80\xc0\xaf\xfe"
@@ -69,6 +85,7 @@ def workbooks(out):
 def main():
     out = pathlib.Path(sys.argv[1])
     for target, seeds in [("reply_fuzz", replies()), ("config_file_fuzz", config_files()),
+                          ("settings_merge_fuzz", settings_merges()),
                           ("page_script_fuzz", page_texts())]:
         folder = out / target
         folder.mkdir(parents=True, exist_ok=True)

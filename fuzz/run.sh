@@ -9,14 +9,15 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMO_ASAN_BUILD:-$root/build-asan}
-limit=(-max_total_time="${1:?usage: fuzz/run.sh SECONDS|--runs RUNS [TARGET...]}")
+seconds=${1:?usage: fuzz/run.sh SECONDS|--runs RUNS [TARGET...]}
+run_count=
 if [[ $1 == --runs ]]; then
-  limit=(-runs="${2:?usage: fuzz/run.sh --runs RUNS [TARGET...]}")
+  run_count=${2:?usage: fuzz/run.sh --runs RUNS [TARGET...]}
   shift
 fi
 shift
 targets=("$@")
-((${#targets[@]})) || targets=(reply_fuzz config_file_fuzz page_script_fuzz workbook_fuzz)
+((${#targets[@]})) || targets=(reply_fuzz config_file_fuzz settings_merge_fuzz page_script_fuzz workbook_fuzz)
 
 "$root/tools/sanitize/build.sh" address,undefined "$build" "${targets[@]}"
 /usr/bin/python3 "$root/fuzz/make_seeds.py" "$build/fuzz/seeds"
@@ -24,13 +25,18 @@ targets=("$@")
 # Workbooks reach past the compound file's sectors and the records' continuations.
 declare -A max_len=([workbook_fuzz]=262144)
 declare -A dict=([workbook_fuzz]=$root/fuzz/workbook.dict [reply_fuzz]=$root/fuzz/reply.dict)
+# The settings merge goes through the same reading and writing as config_file_fuzz, which has
+# the whole time: a third of it is enough for what the merge adds.
+declare -A time_share=([settings_merge_fuzz]=3)
 
 # One target: its line of the summary in $build/fuzz/<target>.summary, its status as the exit code.
 run_target() {
   local target=$1 corpus=$build/fuzz/corpus/$1 log=$build/fuzz/$1.log started status=0 runs crashes=0
   mkdir -p "$corpus"
   cp "$build/fuzz/seeds/$target"/* "$corpus"/
-  local options=("${limit[@]}" -timeout=10 -rss_limit_mb=2048 -max_len="${max_len[$target]:-16384}"
+  local limit=-runs=$run_count share=${time_share[$target]:-1}
+  [[ -n $run_count ]] || limit=-max_total_time=$((seconds > share ? seconds / share : 1))
+  local options=("$limit" -timeout=10 -rss_limit_mb=2048 -max_len="${max_len[$target]:-16384}"
                  -artifact_prefix="$build/fuzz/$target-" -print_final_stats=1)
   [[ -n ${dict[$target]:-} ]] && options+=(-dict="${dict[$target]}")
   started=$(date +%s)
