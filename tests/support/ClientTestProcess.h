@@ -32,8 +32,9 @@
 // thread answers. A class whose cases each start the client anew calls StartCase() in
 // init() and EndCase() in cleanup().
 //
-// The process itself gets a home and a user name that no running client has, so that
-// neither the update lock nor the running-instance channel meets a client of this machine.
+// The process itself gets a home of its own. The update lock and the running-instance
+// channel live in the user's temporary folder, which each case has of its own (below its
+// TMPDIR), so that neither meets a client of this machine.
 class ClientTestProcess {
 public:
     using Factory = std::function<std::unique_ptr<QObject>(CVelmoApp&)>;
@@ -175,7 +176,6 @@ private:
         qputenv("HOME", (ProcessFolder() + "/home").toLocal8Bit());
         // Temporary files go below each case's own TMPDIR, not into the session's folder.
         qunsetenv("XDG_RUNTIME_DIR");
-        qputenv("USER", QByteArray("velmo-test-") + QByteArray::number(QCoreApplication::applicationPid()));
         return true;
     }
 };
