@@ -1,6 +1,5 @@
 #include "app/VelmoApp.h"
 
-#include "VelmoVersion.h"
 #include "app/AboutDialog.h"
 #include "app/RunningInstance.h"
 #include "config/ConfigData.h"
@@ -18,6 +17,7 @@
 #include "platform/UpdateLock.h"
 #include "services/gui/PageServiceHost.h"
 #include "services/gui/WaitDialog.h"
+#include "update/VersionNumber.h"
 
 #include <QDialog>
 #include <QDir>
@@ -47,7 +47,7 @@ CVelmoApp::~CVelmoApp()
 
 QString CVelmoApp::VersionText()
 {
-    return QString::asprintf("%d.%d.%d", VELMO_VERSION_MAJOR, VELMO_VERSION_MINOR, VELMO_VERSION_PATCH);
+    return QString::fromStdString(VersionNumber::Built().Text());
 }
 
 bool CVelmoApp::InitInstance()

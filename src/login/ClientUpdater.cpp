@@ -2,7 +2,6 @@
 
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
-#include "libs/UserMessage.h"
 #include "login/LoginMessage.h"
 #include "net/Net.h"
 #include "net/TransferCancel.h"
@@ -23,25 +22,37 @@
 #include <cstdio>
 
 namespace {
+
 constexpr char kSignatureSuffix[] = ".sig";
+
+// An update must bring a version above both this program's own and the one the
+// configuration names: a stale file must not let an older signed package back in.
+bool IsAboveFloor(const std::string& version)
+{
+    const VersionNumber built = VersionNumber::Built();
+    const VersionNumber configured = VersionNumber::Read(CConfigData::GetInstance()->GetLocalVersion());
+    return VersionNumber::Read(version).IsNewerThan(configured.IsNewerThan(built) ? configured : built);
+}
+
 } // namespace
 
 CClientUpdater::CClientUpdater(UpdateDialog dialog) : m_view(std::move(dialog)) {}
 
 bool CClientUpdater::RequestVersion()
 {
-    const CServerExchange::Result exchange = CServerExchange::RequestVersion(Cancel());
+    m_message.clear();
+    const CServerExchange::Result exchange = CServerExchange::RequestVersion(m_view.cancel);
     if (!exchange.Succeeded()) {
-        ShowMessage(exchange.error);
+        m_message = exchange.error.empty() ? LoginMessage::ServerError() : QString::fromStdString(exchange.error);
         return false;
     }
     REPLY_INFO info;
     if (!ParseReply(exchange.reply, info)) {
-        ShowMessage(LoginMessage::ServerError().toStdString());
+        m_message = LoginMessage::ServerError();
         return false;
     }
     if (!info.result) {
-        ShowMessage(info.remark.empty() ? LoginMessage::ServerError().toStdString() : info.remark);
+        m_message = info.remark.empty() ? LoginMessage::ServerError() : QString::fromStdString(info.remark);
         return false;
     }
     if (!info.cbsvers.empty()) {
@@ -62,45 +73,50 @@ bool CClientUpdater::CheckNewVersion()
         return false;
     if (localVersion.empty())
         return true;
-    if (m_serverVersion.empty())
-        return false;
-    return VersionNumber::Read(m_serverVersion).IsNewerThan(VersionNumber::Read(localVersion));
+    return !m_serverVersion.empty() && IsAboveFloor(m_serverVersion);
 }
 
 bool CClientUpdater::DownloadAndRun()
 {
     if (m_packageUrl.empty())
-        return false;
+        return GiveUp(LoginMessage::UpdateAddressError());
     const std::string name = DownloadFolder::FileNameOf(m_packageUrl);
     if (!DownloadFolder::IsUsableName(name))
-        return DownloadFailed();
+        return GiveUp(LoginMessage::UpdateAddressError());
     const std::string updateFolder = CConfigData::GetInstance()->GetUpdatePath();
     const std::string target = updateFolder + name;
     DownloadFolder::RemoveFiles(updateFolder);
+    if (!DownloadFolder::NamesAFile(name))
+        return GiveUp(LoginMessage::UpdateAddressError());
     if (IsAbandoned())
         return false;
 
     CNet net;
     net.SetLimits(Transfer::kPackage);
-    net.SetCancel(Cancel());
+    net.SetCancel(m_view.cancel);
     const bool downloaded
         = net.DownloadFile_Post(ServerAddress(m_packageUrl).c_str(), target.c_str(), &ReportProgress, this);
-    if (!downloaded || !StartVerified(target)) {
-        // Nothing unverified stays where it could be started by mistake. Without a file
-        // name the target is the folder itself, which stays.
-        if (DownloadFolder::IsFile(target))
-            std::remove(target.c_str());
-        return IsAbandoned() ? false : DownloadFailed();
-    }
-    return true;
+    const QString failure = downloaded ? StartVerified(target) : LoginMessage::UpdateDownloadError();
+    if (failure.isEmpty())
+        return true;
+    // Nothing unverified stays where it could be started by mistake.
+    if (DownloadFolder::IsFile(target))
+        std::remove(target.c_str());
+    return GiveUp(failure);
 }
 
 // Checked and started from one hold on the file, so that nothing can come between.
-bool CClientUpdater::StartVerified(const std::string& packagePath) const
+QString CClientUpdater::StartVerified(const std::string& packagePath) const
 {
     CPackageFile package;
-    return DownloadFolder::IsFile(packagePath) && package.Open(packagePath) && !package.Bytes().empty()
-        && IsVerified(package, packagePath) && !IsAbandoned() && package.Start();
+    if (!DownloadFolder::IsFile(packagePath) || !package.Open(packagePath) || package.Bytes().empty())
+        return LoginMessage::UpdateDownloadError();
+    if (!IsVerified(package, packagePath))
+        return LoginMessage::UpdateVerifyError();
+    // A dialog closed meanwhile starts nothing (and is told nothing).
+    if (IsAbandoned() || !package.Start())
+        return LoginMessage::UpdateStartError();
+    return {};
 }
 
 void CClientUpdater::RunUpdate(UpdateDialog dialog)
@@ -112,41 +128,30 @@ void CClientUpdater::RunUpdate(UpdateDialog dialog)
 
     QDialog* shown = dialog.dialog;
     CClientUpdater updater(std::move(dialog));
-    if (updater.CheckNewVersion() && updater.DownloadAndRun())
+    if (!updater.CheckNewVersion()) {
+        // A failed request says why; an answer without a newer client leaves nothing to do.
+        updater.GiveUp(updater.Message().isEmpty() ? LoginMessage::NoNewerVersion() : updater.Message());
+        return;
+    }
+    if (updater.DownloadAndRun())
         QMetaObject::invokeMethod(shown, [shown] { shown->reject(); }, Qt::QueuedConnection);
 }
 
-void CClientUpdater::ShowMessage(const std::string& message) const
+bool CClientUpdater::GiveUp(const QString& message) const
 {
-    // A closed dialog has nothing more to say.
-    if (IsAbandoned())
-        return;
-    const QString text = QString::fromStdString(message);
-    QDialog* dialog = m_view.dialog;
-    if (!dialog) {
-        UserMessage::Show(nullptr, text);
-        return;
-    }
-    QMetaObject::invokeMethod(dialog, [dialog, text] { UserMessage::Show(dialog, text); }, Qt::QueuedConnection);
-}
-
-bool CClientUpdater::DownloadFailed() const
-{
-    if (m_view.dialog && m_view.restore)
-        QMetaObject::invokeMethod(m_view.dialog, m_view.restore, Qt::QueuedConnection);
+    if (!IsAbandoned() && m_view.dialog && m_view.restore)
+        QMetaObject::invokeMethod(m_view.dialog, [restore = m_view.restore, message] { restore(message); },
+                                  Qt::QueuedConnection);
     return false;
 }
 
 // The signer is a setting: the package must carry a detached signature (its address
 // + ".sig") made with the key whose public half the configuration names, over the package
-// and the version the server offers it as; that version must be newer than this client,
+// and the version the server offers it as; that version must be above the update floor,
 // so that no older signed package can be brought back.
 bool CClientUpdater::IsVerified(const CPackageFile& package, const std::string& packagePath) const
 {
-    const std::string localVersion = CConfigData::GetInstance()->GetLocalVersion();
-    if (m_serverVersion.empty()
-        || (!localVersion.empty()
-            && !VersionNumber::Read(m_serverVersion).IsNewerThan(VersionNumber::Read(localVersion))))
+    if (m_serverVersion.empty() || !IsAboveFloor(m_serverVersion))
         return false;
     CIniFile& ini = CIniFile::GetInstance();
     const std::string publicKeyPath = ini.GetValue("Update", "SignerPublicKey", "");
@@ -156,7 +161,7 @@ bool CClientUpdater::IsVerified(const CPackageFile& package, const std::string& 
     const std::string signatureUrl = m_packageUrl + kSignatureSuffix;
     CNet net;
     net.SetLimits(Transfer::kSignature);
-    net.SetCancel(Cancel());
+    net.SetCancel(m_view.cancel);
     const bool verified = net.DownloadFile_Post(ServerAddress(signatureUrl).c_str(), signaturePath.c_str(), nullptr, nullptr)
         && PackageSignature::Verify(package.Bytes(), m_serverVersion, signaturePath, publicKeyPath);
     std::remove(signaturePath.c_str());
@@ -164,8 +169,6 @@ bool CClientUpdater::IsVerified(const CPackageFile& package, const std::string& 
 }
 
 bool CClientUpdater::IsAbandoned() const { return m_view.cancel && m_view.cancel->IsCancelled(); }
-
-CTransferCancel* CClientUpdater::Cancel() const { return m_view.cancel; }
 
 int CClientUpdater::ReportProgress(void* context, double total, double received)
 {

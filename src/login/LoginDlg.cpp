@@ -3,15 +3,15 @@
 #include "config/ConfigData.h"
 #include "libs/UserMessage.h"
 #include "login/DialogUnits.h"
+#include "login/ClientUpdater.h"
 #include "login/InstanceMark.h"
+#include "login/LoginBackground.h"
 #include "login/LoginMessage.h"
 #include "login/NetSetupDialog.h"
-#include "net/Net.h"
 #include "protocol/ReplyInfo.h"
-#include "protocol/ServerAddress.h"
 #include "protocol/ServerExchange.h"
-#include "update/DownloadFolder.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -19,13 +19,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <fstream>
-#include <iterator>
 #include <stop_token>
 
 namespace {
 
-constexpr char kBackgroundFolder[] = "./bgImg/";
 constexpr char kBuiltInBackground[] = ":/login/login-background.png";
 const QColor kVersionColour(170, 170, 170);
 const QColor kProgressColour(0, 123, 253);
@@ -53,17 +50,6 @@ QLineEdit* AddEdit(QWidget* parent, const char* name, const QRect& geometry)
     return edit;
 }
 
-// Read through the same path bytes that the download wrote, then decoded by any format
-// that the image loader knows.
-bool LoadPicture(const std::string& path, QPixmap& picture)
-{
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    return picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size()));
-}
-
 } // namespace
 
 CLoginDlg::CLoginDlg(bool checkForUpdate, QWidget* parent)
@@ -78,6 +64,8 @@ CLoginDlg::CLoginDlg(bool checkForUpdate, QWidget* parent)
 CLoginDlg::~CLoginDlg() = default;
 
 const std::string& CLoginDlg::ReplyText() const { return m_replyText; }
+
+bool CLoginDlg::IsOpeningSettled() const { return m_checkSettled && m_pictureSettled; }
 
 void CLoginDlg::CreateControls()
 {
@@ -128,12 +116,16 @@ void CLoginDlg::OnInitDialog()
     const CConfigData* config = CConfigData::GetInstance();
     m_account->setText(QString::fromStdString(config->GetUserNameA()));
     m_version->setText("V" + QString::fromStdString(config->GetLocalVersion()));
+    m_background.load(kBuiltInBackground);
 
-    if (m_checkForUpdate && m_updater.CheckNewVersion()) {
-        if (UserMessage::Ask(this, QString::fromUtf8("有新版本，是否需要更新？")))
-            StartUpdate();
+    if (m_checkForUpdate) {
+        StartOpening();
+    } else {
+        // A re-login makes no check, so there is no picture address: the folder is
+        // emptied and the built-in picture stays.
+        LoginBackground::Fetch({}, nullptr);
+        m_checkSettled = m_pictureSettled = true;
     }
-    LoadBackground(m_updater.BackgroundUrl());
 
     if (m_account->text().isEmpty())
         m_account->setFocus();
@@ -141,27 +133,43 @@ void CLoginDlg::OnInitDialog()
         m_password->setFocus();
 }
 
-// The picture named by the address is kept in the background folder and fetched only
-// when that folder does not hold it yet; anything unusable leaves the built-in picture.
-void CLoginDlg::LoadBackground(const std::string& address)
+// The version check and the picture download wait on the server, so they run on a thread
+// of their own and hand their results to the dialog's thread, where the user meanwhile
+// may type, drag or close; closing ends them.
+void CLoginDlg::StartOpening()
 {
-    m_background.load(kBuiltInBackground);
-    const std::string name = DownloadFolder::FileNameOf(address);
-    if (!DownloadFolder::IsUsableName(name))
-        return;
-    const std::string path = kBackgroundFolder + name;
-    if (!DownloadFolder::IsFile(path)) {
-        DownloadFolder::RemoveFiles(kBackgroundFolder);
-        // Without a name the target is the folder itself, which no download can become.
-        if (name.empty() || name == ".")
+    m_openingThread = std::jthread([this](std::stop_token stop) {
+        const std::stop_callback cancelOnStop(stop, [this] { m_openingCancel.Cancel(); });
+        CClientUpdater updater(UpdateDialog{nullptr, &m_openingCancel, {}, {}});
+        const bool newer = updater.CheckNewVersion();
+        // A check cut short by closing knows no address, which would empty the folder.
+        if (m_openingCancel.IsCancelled())
             return;
-        CNet net;
-        net.SetLimits(Transfer::kPicture);
-        net.DownloadFile_Post(ServerAddress(address).c_str(), path.c_str(), nullptr, nullptr);
+        QMetaObject::invokeMethod(
+            this, [this, newer, message = updater.Message()] { OnVersionChecked(newer, message); }, Qt::QueuedConnection);
+        const QImage picture = LoginBackground::Fetch(updater.BackgroundUrl(), &m_openingCancel);
+        QMetaObject::invokeMethod(this, [this, picture] { ShowBackground(picture); }, Qt::QueuedConnection);
+    });
+}
+
+void CLoginDlg::OnVersionChecked(bool newer, const QString& message)
+{
+    if (m_openingCancel.IsCancelled())
+        return;
+    if (!message.isEmpty())
+        ShowMessage(message);
+    if (newer && UserMessage::Ask(this, QString::fromUtf8("有新版本，是否需要更新？")) && !m_openingCancel.IsCancelled())
+        StartUpdate();
+    m_checkSettled = true;
+}
+
+void CLoginDlg::ShowBackground(const QImage& picture)
+{
+    if (!picture.isNull()) {
+        m_background = QPixmap::fromImage(picture);
+        update();
     }
-    QPixmap picture;
-    if (DownloadFolder::IsFile(path) && LoadPicture(path, picture))
-        m_background = picture;
+    m_pictureSettled = true;
 }
 
 void CLoginDlg::paintEvent(QPaintEvent* event)
@@ -277,7 +285,7 @@ void CLoginDlg::StartUpdate()
 
     // The update thread reaches the dialog only through calls queued to it.
     UpdateDialog view{this, &m_updateCancel, [this](int percent) { SetUpdateProgress(percent); },
-                      [this] { RestoreFromUpdate(); }};
+                      [this](const QString& message) { RestoreFromUpdate(message); }};
     m_updateThread = std::jthread([this, view = std::move(view)](std::stop_token stop) mutable {
         const std::stop_callback cancelOnStop(stop, [this] { m_updateCancel.Cancel(); });
         CClientUpdater::RunUpdate(std::move(view));
@@ -286,9 +294,11 @@ void CLoginDlg::StartUpdate()
 
 void CLoginDlg::SetUpdateProgress(int percent) { m_progress->setValue(percent); }
 
-// The login stays possible with the client at hand.
-void CLoginDlg::RestoreFromUpdate()
+// The login stays possible with the client at hand; the user hears why.
+void CLoginDlg::RestoreFromUpdate(const QString& message)
 {
+    if (m_updateCancel.IsCancelled())
+        return;
     m_status->hide();
     m_status->clear();
     m_status->show();
@@ -296,11 +306,15 @@ void CLoginDlg::RestoreFromUpdate()
     setFixedSize(m_savedSize);
     m_loginButton->setEnabled(true);
     m_netButton->setEnabled(true);
+    if (!message.isEmpty())
+        ShowMessage(message);
 }
 
 void CLoginDlg::done(int result)
 {
-    // Closing the dialog gives up an update that has not started its package yet.
+    // Closing the dialog gives up the opening's check and picture, and an update that has
+    // not started its package yet.
+    m_openingCancel.Cancel();
     m_updateCancel.Cancel();
     QDialog::done(result);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "login/ClientUpdater.h"
 #include "net/TransferCancel.h"
 
 #include <QDialog>
@@ -11,6 +10,7 @@
 #include <string>
 #include <thread>
 
+class QImage;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -18,7 +18,8 @@ class QPushButton;
 
 // The modal dialog in which the user logs in. exec() gives Accepted after a successful
 // login and Rejected when the user closes it or an update package has been started.
-// At its first opening of a run (checkForUpdate) it asks the server for a newer client.
+// At its first opening of a run (checkForUpdate) it asks the server for a newer client and
+// fetches its background picture, both on a thread of their own while the user may type.
 class CLoginDlg : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +29,9 @@ public:
 
     // The last login reply, GBK; the caller reads menus, settings and notices from it.
     const std::string& ReplyText() const;
+    // True once the opening is over: the version check answered (with its message or offer,
+    // and the user's answer) and the background picture shown.
+    bool IsOpeningSettled() const;
 
     void setVisible(bool visible) override;
     void done(int result) override;
@@ -41,26 +45,32 @@ protected:
 private:
     void CreateControls();
     void OnInitDialog();
-    void LoadBackground(const std::string& address);
+    void StartOpening();
+    void OnVersionChecked(bool newer, const QString& message);
+    void ShowBackground(const QImage& picture);
     void OnLogin();
     bool LoginRequest(const std::string& account, const std::string& password);
     void OnNetSetup();
     void StartUpdate();
     void SetUpdateProgress(int percent);
-    void RestoreFromUpdate();
+    void RestoreFromUpdate(const QString& message);
     void ShowMessage(const QString& text);
 
     std::string m_replyText;
     QSize m_savedSize;
-    CClientUpdater m_updater;
     bool m_checkForUpdate;
     bool m_opened = false;
+    bool m_checkSettled = false;
+    bool m_pictureSettled = false;
     bool m_dragging = false;
     QPoint m_dragStart;
     QPixmap m_background;
-    // Closing the dialog gives up the update: its requests end at once.
+    // Closing the dialog gives up the opening's check and picture, and the update: their
+    // requests end at once.
+    CTransferCancel m_openingCancel;
     CTransferCancel m_updateCancel;
-    // After the cancel, so that it is stopped, which cancels, and joined first.
+    // After the cancels, so that they are stopped, which cancels, and joined first.
+    std::jthread m_openingThread;
     std::jthread m_updateThread;
 
     QLineEdit* m_account = nullptr;

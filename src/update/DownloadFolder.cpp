@@ -16,6 +16,8 @@ bool DownloadFolder::IsUsableName(const std::string& name)
     return name.find('\\') == std::string::npos && name.find(':') == std::string::npos && name != "..";
 }
 
+bool DownloadFolder::NamesAFile(const std::string& name) { return !name.empty() && name != "."; }
+
 bool DownloadFolder::IsFile(const std::string& path)
 {
     std::error_code error;

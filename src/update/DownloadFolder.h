@@ -12,6 +12,9 @@ std::string FileNameOf(const std::string& address);
 // False for a name that could reach outside its folder: one holding "\" or ":", or "..".
 bool IsUsableName(const std::string& name);
 
+// False for a name that leaves a path in the folder at the folder itself: "" or ".".
+bool NamesAFile(const std::string& name);
+
 // True when path names a regular file (a folder never counts).
 bool IsFile(const std::string& path);
 

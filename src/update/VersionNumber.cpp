@@ -1,5 +1,7 @@
 #include "update/VersionNumber.h"
 
+#include "VelmoVersion.h"
+
 #include <cctype>
 #include <climits>
 
@@ -54,6 +56,13 @@ VersionNumber VersionNumber::Read(std::string_view text)
     number.minor = ToInteger(TakePiece(text, false));
     number.patch = ToInteger(TakePiece(text, true));
     return number;
+}
+
+VersionNumber VersionNumber::Built() { return {VELMO_VERSION_MAJOR, VELMO_VERSION_MINOR, VELMO_VERSION_PATCH}; }
+
+std::string VersionNumber::Text() const
+{
+    return std::to_string(major) + '.' + std::to_string(minor) + '.' + std::to_string(patch);
 }
 
 bool VersionNumber::IsNewerThan(const VersionNumber& other) const

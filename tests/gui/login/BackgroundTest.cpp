@@ -4,6 +4,7 @@
 
 #include "login/LoginDlg.h"
 
+#include <QFileInfo>
 #include <QImage>
 
 #include <cstdlib>
@@ -60,6 +61,7 @@ private slots:
         for (int opening = 1; opening <= 2; ++opening) {
             CLoginDlg dialog(true);
             dialog.open();
+            QTRY_VERIFY(dialog.IsOpeningSettled());
             QVERIFY(QFile::exists("bgImg/login-blue.png"));
             const QImage server = Stretched("bgImg/login-blue.png", dialog.size());
             const QImage builtIn = Stretched(":/login/login-background.png", dialog.size());
@@ -105,14 +107,32 @@ private slots:
         driver.AnswerAnyWith(QMessageBox::Ok);
         CLoginDlg dialog(checkForUpdate);
         dialog.open();
+        QTRY_VERIFY(dialog.IsOpeningSettled());
         QVERIFY(driver.Texts().isEmpty());
         QVERIFY(Looks(Shown(dialog), Stretched(":/login/login-background.png", dialog.size())));
         dialog.reject();
+        // Nothing unusable is kept as if it were the picture.
+        QVERIFY(!QFileInfo("bgImg/" + bgimg).isFile());
 
         QCOMPARE(world.RequestsTo("/bgimg/" + bgimg.toStdString()), downloads);
         QCOMPARE(world.CallsOf("global.version"), checkForUpdate ? 1 : 0);
         QCOMPARE(QFile::exists("bgImg/old.png"), oldFileKept);
         QVERIFY(QFile::exists("bgImg/keep/inner.png"));
+    }
+
+    // A download that is no picture is not kept, so the next opening fetches it again.
+    void pictureThatIsNoPictureIsFetchedAgain()
+    {
+        LoginWorld world({"--bgimg", "broken-picture.png"}, "[ConfigData]\nLocalVersion=1.17.10120\n");
+        for (int opening = 1; opening <= 2; ++opening) {
+            CLoginDlg dialog(true);
+            dialog.open();
+            QTRY_VERIFY(dialog.IsOpeningSettled());
+            QCOMPARE(world.RequestsTo("/bgimg/broken-picture.png"), opening);
+            QCOMPARE(QDir("bgImg").entryList(QDir::Files | QDir::Hidden), QStringList());
+            QVERIFY(Looks(Shown(dialog), Stretched(":/login/login-background.png", dialog.size())));
+            dialog.reject();
+        }
     }
 };
 

@@ -60,6 +60,9 @@ class PackagesTest(ServedTestCase):
         self.fetch("/control", json.dumps({"package": None}).encode("utf-8"))
         reply = json.loads(self.fetch("/cbs/interface.php", self.version_body())[2].decode("utf-8"))
         self.assertEqual(reply["cbsvers"]["url"], self.base + "/update/VelmoSetup-1.17.10121.exe")
+        self.fetch("/control", json.dumps({"package": ""}).encode("utf-8"))
+        reply = json.loads(self.fetch("/cbs/interface.php", self.version_body())[2].decode("utf-8"))
+        self.assertEqual((reply["cbsvers"]["number"], reply["cbsvers"]["url"]), ("1.17.10121", ""))
 
     def test_no_folder_serves_nothing(self):
         self.assertEqual(Packages(None).answer("/update/setup.sh")[0], 404)

@@ -1,5 +1,6 @@
 import base64
 import json
+import time
 import unittest
 
 from tests.client_side import login_body, percent, scramble
@@ -83,6 +84,12 @@ class ServerTest(ServedTestCase):
         reply = self.call(self.version_body())
         self.assertEqual((reply["cbsvers"]["number"], reply["bgimg"]), ("1.17.10121", ""))
         self.assertEqual(self.call(self.version_body("X" * 32))["code"], "E_DEVID")
+
+    def test_background_pictures_wait_when_told(self):
+        self.control(bgimg_delay=0.3)
+        started = time.monotonic()
+        self.assertEqual(self.fetch("/bgimg/login-blue.png")[2][:4], b"\x89PNG")
+        self.assertGreaterEqual(time.monotonic() - started, 0.3)
 
     def test_answers_that_are_not_documents(self):
         self.control(not_json=True)

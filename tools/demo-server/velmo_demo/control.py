@@ -31,6 +31,7 @@ FIELD_TYPES = {
     "server_version": (str, type(None)),
     "pulse": (str,),
     "bgimg": (str,),
+    "bgimg_delay": (int, float),
     "welcome": (bool,),
     "package": (str, type(None)),
     "package_rate": (int, float),

@@ -156,6 +156,8 @@ class Handler(BaseHTTPRequestHandler):
                 return 200, html, page
         if path.startswith("/ico/"):
             load.pause_before_icon(self.server.state.behaviour)
+        if path.startswith("/bgimg/"):
+            time.sleep(self.server.state.behaviour.bgimg_delay)
         package = self.server.packages.answer(path)
         if package is not None:
             return package + (self.server.state.behaviour.package_rate,)

@@ -42,6 +42,9 @@ class Packages:
 
 
 def package_url(base, package, number):
-    """Where the version notice sends the client: the named package, or by default a
-    setup program named after the version (which only a filled folder serves)."""
+    """Where the version notice sends the client: the named package, by default (None) a
+    setup program named after the version (which only a filled folder serves), or no
+    address at all for an empty name."""
+    if package == "":
+        return ""
     return base + "/update/" + (package if package else "VelmoSetup-%s.exe" % number)

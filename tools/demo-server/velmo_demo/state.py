@@ -15,8 +15,9 @@ class Behaviour:
     server_version: str = None     # version number offered; None: the client's own
     pulse: str = "60"              # keep-alive interval, seconds, as the login reply sends it
     bgimg: str = "login-blue.png"  # login background picture; "" sends an empty address
+    bgimg_delay: float = 0.0       # seconds to wait before answering a background picture
     welcome: bool = True           # queue a welcome notice at every login
-    package: str = None            # update package the version notice names; None: after the version
+    package: str = None            # update package the version notice names; None: after the version; "": no address
     package_rate: float = 0.0      # bytes a second at which update packages are sent; 0: at once
     menu_entries: int = 0          # > 0: a generated menu tree of this many entries (load.py)
     icon_latency: float = 0.0      # seconds to wait before each icon answer
