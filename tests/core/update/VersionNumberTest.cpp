@@ -35,6 +35,19 @@ INSTANTIATE_TEST_SUITE_P(Texts, VersionNumberRead, testing::Values(
     ReadCase{"99999999999.1.1", INT_MAX, 1, 1},
     ReadCase{"1.2.-99999999999", 1, 2, INT_MIN}));
 
+// The text a number gives is read back as that number, so a version shown or compared in
+// text means the same as the number.
+TEST(VersionNumberText, ReadsBackAsTheSameNumber)
+{
+    for (const VersionNumber number : {VersionNumber{1, 17, 10120}, VersionNumber{0, 0, 5}, VersionNumber{2, -3, 0}}) {
+        const VersionNumber read = VersionNumber::Read(number.Text());
+        EXPECT_EQ(read.major, number.major) << number.Text();
+        EXPECT_EQ(read.minor, number.minor) << number.Text();
+        EXPECT_EQ(read.patch, number.patch) << number.Text();
+    }
+    EXPECT_EQ((VersionNumber{1, 17, 10120}.Text()), "1.17.10120");
+}
+
 struct CompareCase {
     std::string server;
     std::string local;
