@@ -2,6 +2,8 @@
 
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
+#include "log/LoggedAddress.h"
+#include "log/SupportLog.h"
 #include "login/LoginMessage.h"
 #include "net/Net.h"
 #include "net/TransferCancel.h"
@@ -69,11 +71,14 @@ bool CClientUpdater::RequestVersion()
 bool CClientUpdater::CheckNewVersion()
 {
     const std::string localVersion = CConfigData::GetInstance()->GetLocalVersion();
-    if (!RequestVersion())
+    if (!RequestVersion()) {
+        SupportLog::Warning("update", "version check failed: " + m_message.toStdString());
         return false;
-    if (localVersion.empty())
-        return true;
-    return !m_serverVersion.empty() && IsAboveFloor(m_serverVersion);
+    }
+    const bool newer = localVersion.empty() || (!m_serverVersion.empty() && IsAboveFloor(m_serverVersion));
+    SupportLog::Info("update", "the server offers version " + (m_serverVersion.empty() ? "none" : m_serverVersion)
+                                   + ", this client is " + localVersion + (newer ? ": newer" : ": nothing newer"));
+    return newer;
 }
 
 bool CClientUpdater::DownloadAndRun()
@@ -96,9 +101,12 @@ bool CClientUpdater::DownloadAndRun()
     net.SetCancel(m_view.cancel);
     const bool downloaded
         = net.DownloadFile_Post(ServerAddress(m_packageUrl).c_str(), target.c_str(), &ReportProgress, this);
+    SupportLog::Info("update", "package " + LoggedAddress(m_packageUrl) + (downloaded ? " downloaded" : " not downloaded"));
     const QString failure = downloaded ? StartVerified(target) : LoginMessage::UpdateDownloadError();
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
+        SupportLog::Info("update", "package " + name + " verified and started");
         return true;
+    }
     // Nothing unverified stays where it could be started by mistake.
     if (DownloadFolder::IsFile(target))
         std::remove(target.c_str());
@@ -139,6 +147,7 @@ void CClientUpdater::RunUpdate(UpdateDialog dialog)
 
 bool CClientUpdater::GiveUp(const QString& message) const
 {
+    SupportLog::Warning("update", "given up: " + message.toStdString());
     if (!IsAbandoned() && m_view.dialog && m_view.restore)
         QMetaObject::invokeMethod(m_view.dialog, [restore = m_view.restore, message] { restore(message); },
                                   Qt::QueuedConnection);

@@ -2,6 +2,8 @@
 
 #include "config/ConfigData.h"
 #include "libs/UserMessage.h"
+#include "log/LoggedAddress.h"
+#include "log/SupportLog.h"
 #include "login/DialogUnits.h"
 #include "login/ClientUpdater.h"
 #include "login/InstanceMark.h"
@@ -234,20 +236,25 @@ void CLoginDlg::OnLogin()
 bool CLoginDlg::LoginRequest(const std::string& account, const std::string& password)
 {
     const CServerExchange::Result exchange = CServerExchange::Login(account, password);
+    const std::string who = "login of " + account + " at " + LoggedHost(CConfigData::GetInstance()->GetInterfaceUrl());
     if (!exchange.Succeeded()) {
+        SupportLog::Warning("login", who + " failed: " + exchange.error);
         ShowMessage(QString::fromStdString(exchange.error));
         return false;
     }
     m_replyText = exchange.reply;
     REPLY_INFO info;
     if (!ParseReply(m_replyText, info)) {
+        SupportLog::Warning("login", who + " failed: the reply is no reply document");
         ShowMessage(LoginMessage::ServerError());
         return false;
     }
     if (!info.result) {
+        SupportLog::Warning("login", who + " refused: " + info.remark);
         ShowMessage(info.remark.empty() ? LoginMessage::ServerError() : QString::fromStdString(info.remark));
         return false;
     }
+    SupportLog::Info("login", who + " accepted");
     if (!CConfigData::SaveLogin(account.c_str(), info.sid.c_str()))
         ShowMessage(LoginMessage::ConfigSaveError());
     return true;
