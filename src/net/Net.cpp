@@ -5,11 +5,14 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -49,14 +52,13 @@ long ResponseStatus(CURL* curl)
 // Settings every request shares: bounded waits so that a dead, silent or trickling server
 // never hangs the caller, no body beyond the limit where the server announces its length,
 // no signals (requests run on worker threads), plain web addresses only, whether given or
-// reached by a redirect.
-CurlHandle NewRequest(const char* url, const TransferLimits& limits)
+// reached by a redirect. A handle used before is reset first: its settings go, its open
+// connection stays for the next request to the same server.
+bool PrepareRequest(CURL* c, const char* url, const TransferLimits& limits)
 {
-    std::call_once(g_curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CurlHandle curl(curl_easy_init());
-    if (!curl)
-        return curl;
-    CURL* c = curl.get();
+    if (!c)
+        return false;
+    curl_easy_reset(c);
     curl_easy_setopt(c, CURLOPT_URL, url);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, g_connectSeconds.load());
@@ -68,19 +70,36 @@ CurlHandle NewRequest(const char* url, const TransferLimits& limits)
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    return curl;
+    return true;
 }
+
+// Hands a request's body to libcurl as it sends it. It cannot be read again: libcurl
+// would resend a post whose reused connection closed without an answer, and a server
+// that stored it before it went would then have it twice.
+struct BodySource {
+    std::string_view left;
+
+    static size_t Read(char* buffer, size_t size, size_t count, void* self)
+    {
+        auto* source = static_cast<BodySource*>(self);
+        const size_t bytes = std::min(size * count, source->left.size());
+        std::memcpy(buffer, source->left.data(), bytes);
+        source->left.remove_prefix(bytes);
+        return bytes;
+    }
+};
 
 // The body must outlive the transfer. No "Expect: 100-continue": servers that ignore it
 // would cost every larger post a second of waiting.
-HeaderList SetFormBody(CURL* curl, const std::string& body)
+HeaderList SetFormBody(CURL* curl, BodySource& body)
 {
     HeaderList headers(curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"));
     if (headers)
         headers.reset(curl_slist_append(headers.release(), "Expect:"));
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &BodySource::Read);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.left.size()));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     return headers;
 }
@@ -143,29 +162,29 @@ struct DownloadSink {
 };
 
 // Runs the transfer to its end, or until cancel is set: checked before it starts and
-// whenever the transfer wakes, which Cancel makes it do at once.
-CURLcode Perform(CURL* curl, CTransferCancel* cancel)
+// whenever the transfer wakes, which Cancel makes it do at once. The multi handle keeps
+// the connection once the transfer is done.
+CURLcode Perform(CURLM* multi, CURL* curl, CTransferCancel* cancel)
 {
-    MultiHandle multi(curl_multi_init());
-    if (!multi || curl_multi_add_handle(multi.get(), curl) != CURLM_OK)
+    if (!multi || curl_multi_add_handle(multi, curl) != CURLM_OK)
         return CURLE_OUT_OF_MEMORY;
     if (cancel)
-        cancel->Attach(multi.get());
+        cancel->Attach(multi);
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
     int running = 1;
     while (running && !(cancel && cancel->IsCancelled())) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK
-            || (running && curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr) != CURLM_OK))
+        if (curl_multi_perform(multi, &running) != CURLM_OK
+            || (running && curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK))
             break;
     }
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
         if (message->msg == CURLMSG_DONE && !(cancel && cancel->IsCancelled()))
             result = message->data.result;
     }
     if (cancel)
         cancel->Detach();
-    curl_multi_remove_handle(multi.get(), curl);
+    curl_multi_remove_handle(multi, curl);
     return result;
 }
 
@@ -180,6 +199,13 @@ bool Succeeded(CURL* curl, CURLcode result)
 
 } // namespace
 
+// The handles of a CNet, made for its first request and kept for the next ones: the easy
+// handle for its settings, the multi handle for the connection they go on.
+struct CNet::Handles {
+    CurlHandle easy;
+    MultiHandle multi;
+};
+
 CNet::CNet() = default;
 
 CNet::~CNet() = default;
@@ -193,28 +219,52 @@ void CNet::SetLimits(const TransferLimits& limits) { m_limits = limits; }
 
 void CNet::SetCancel(CTransferCancel* cancel) { m_cancel = cancel; }
 
+CURL* CNet::Prepare(const char* url)
+{
+    if (!m_handles) {
+        std::call_once(g_curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        auto handles = std::make_unique<Handles>(Handles{CurlHandle(curl_easy_init()), MultiHandle(curl_multi_init())});
+        if (!handles->easy || !handles->multi)
+            return nullptr;
+        m_handles = std::move(handles);
+    }
+    return PrepareRequest(m_handles->easy.get(), url, m_limits) ? m_handles->easy.get() : nullptr;
+}
+
+unsigned int CNet::PostForm(const char* url, std::string_view body, std::string& reply)
+{
+    reply.clear();
+    CURL* curl = url ? Prepare(url) : nullptr;
+    if (!curl)
+        return 0;
+    BodySource source{body};
+    const HeaderList headers = SetFormBody(curl, source);
+    ReplySink sink{std::move(reply), m_limits.maxBytes};
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ReplySink::Write);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    const bool succeeded = Succeeded(curl, Perform(m_handles->multi.get(), curl, m_cancel));
+    reply = std::move(sink.text);
+    if (!succeeded) {
+        reply.clear();
+        return 0;
+    }
+    return static_cast<unsigned int>(ResponseStatus(curl));
+}
+
 unsigned int CNet::DoPost(const char* url, char** response, const char*, bool, bool)
 {
     if (!response)
         return 0;
     *response = nullptr;
-    if (!url)
+    std::string reply;
+    const unsigned int status = PostForm(url, FormBody(), reply);
+    if (!status)
         return 0;
-    CurlHandle curl = NewRequest(url, m_limits);
-    if (!curl)
-        return 0;
-    const std::string body = FormBody();
-    const HeaderList headers = SetFormBody(curl.get(), body);
-    ReplySink reply{{}, m_limits.maxBytes};
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &ReplySink::Write);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reply);
-    if (!Succeeded(curl.get(), Perform(curl.get(), m_cancel)))
-        return 0;
-    *response = new (std::nothrow) char[reply.text.size() + 1];
+    *response = new (std::nothrow) char[reply.size() + 1];
     if (!*response)
         return 0;
-    std::memcpy(*response, reply.text.c_str(), reply.text.size() + 1);
-    return static_cast<unsigned int>(ResponseStatus(curl.get()));
+    std::memcpy(*response, reply.c_str(), reply.size() + 1);
+    return status;
 }
 
 void CNet::ReleaseResponse(char** response)
@@ -260,20 +310,21 @@ bool CNet::Download(const char* url, const char* targetPath, bool post, Download
 {
     if (!url || !targetPath || !*targetPath)
         return false;
-    CurlHandle curl = NewRequest(url, m_limits);
+    CURL* curl = Prepare(url);
     if (!curl)
         return false;
     CReplacingFile file(targetPath);
     if (!file.Open())
         return false;
     const std::string body = post ? FormBody() : std::string();
+    BodySource source{body};
     HeaderList headers;
     if (post)
-        headers = SetFormBody(curl.get(), body);
-    DownloadSink sink{curl.get(), &file, m_limits.maxBytes, progress, context};
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &DownloadSink::Write);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
-    if (!Succeeded(curl.get(), Perform(curl.get(), m_cancel)))
+        headers = SetFormBody(curl, source);
+    DownloadSink sink{curl, &file, m_limits.maxBytes, progress, context};
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DownloadSink::Write);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    if (!Succeeded(curl, Perform(m_handles->multi.get(), curl, m_cancel)))
         return false;
     // Without a length from the server the total is known only now.
     if (sink.ExpectedTotal() != sink.received)

@@ -2,7 +2,9 @@
 
 #include "net/TransferLimits.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,8 +14,9 @@ class CTransferCancel;
 // as libcurl reports them). Returns 0.
 using DownloadProgressFunc = int (*)(void* context, double total, double received);
 
-// One HTTP request (or one set of downloads) over libcurl. Built on the stack by its
-// caller and dropped afterwards; never shared between threads.
+// One HTTP request (or one set of downloads, or the uploads of one import) over libcurl.
+// Built on the stack by its caller and dropped afterwards; never shared between threads.
+// Its requests go over one connection where the server keeps it open.
 class CNet {
 public:
     CNet();
@@ -40,6 +43,11 @@ public:
                         bool unusedFlag1 = false, bool unusedFlag2 = false);
     void ReleaseResponse(char** response);
 
+    // Posts body, form fields already encoded as application/x-www-form-urlencoded, from
+    // where it lies, without a copy; the fields added are not sent. Nonzero with reply
+    // holding the answer's body on success, 0 with reply empty as DoPost fails.
+    unsigned int PostForm(const char* url, std::string_view body, std::string& reply);
+
     // Stores the body of url as targetPath, replacing any file there. On any failure
     // (no connection, HTTP error status, cut-off transfer, a body past the limit, a full
     // disk, cancelling) targetPath stays as it was.
@@ -52,10 +60,15 @@ public:
     static void SetTimeouts(long connectSeconds, long stallSeconds);
 
 private:
+    struct Handles;
+
+    // The easy handle (a CURL*), reset and set up for a request to url; null without memory.
+    void* Prepare(const char* url);
     std::string FormBody() const;
     bool Download(const char* url, const char* targetPath, bool post, DownloadProgressFunc progress, void* context);
 
     std::vector<std::pair<std::string, std::string>> m_params;
     TransferLimits m_limits = Transfer::kReply;
     CTransferCancel* m_cancel = nullptr;
+    std::unique_ptr<Handles> m_handles;
 };

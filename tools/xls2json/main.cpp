@@ -1,6 +1,8 @@
 // xls2json FILE: prints, in UTF-8, the JSON text that importing FILE would upload for all
 // of its data rows in one chunk, so that back-end developers can see what a workbook sends.
+// A text longer than an import may send in one request is refused, as the import refuses it.
 #include "platform/StandardOutput.h"
+#include "services/import/ImportChunks.h"
 #include "services/workbook/FirstSheet.h"
 #include "services/workbook/RowsToJson.h"
 #include "services/workbook/Workbook.h"
@@ -8,20 +10,26 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 namespace {
-
-// The first row holds the headings, the next two are notes; data starts on the fourth.
-constexpr std::size_t kFirstDataRow = 3;
 
 int Refuse(const char* path, const std::string& reason)
 {
     std::cerr << "xls2json: " << path << ": " << reason << '\n';
     return 1;
 }
+
+// Keeps the text, so that a refused one is not printed in part.
+class TextSink final : public CJsonTextWriter::CSink {
+public:
+    void Take(std::string_view text) override { m_text += text; }
+    const std::string& Text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
 
 } // namespace
 
@@ -39,10 +47,14 @@ int main(int argc, char** argv)
         return Refuse(argv[1], "no first sheet: "
                                    + (workbook.Error().empty() ? std::string("the workbook has no worksheet")
                                                                : workbook.Error()));
-    std::ostringstream json;
-    RowsToJson(json, sheet, kFirstDataRow, std::max(sheet->RowCount(), kFirstDataRow));
+    const std::size_t first = CImportChunks::kFirstDataRow;
+    TextSink json;
+    if (!CRowsJson(*sheet, CImportChunks::kMaxJsonBytes).Write(json, first, std::max(sheet->RowCount(), first)))
+        return Refuse(argv[1], "the JSON text of its data rows would pass "
+                                   + std::to_string(CImportChunks::kMaxJsonBytes / (1024 * 1024))
+                                   + " MiB, more than an import sends in one request");
     StandardOutput::UseBinaryMode();
-    const std::string_view text = json.view();
+    const std::string_view text = json.Text();
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

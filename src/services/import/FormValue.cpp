@@ -1,50 +1,46 @@
 #include "services/import/FormValue.h"
 
-#include <curl/curl.h>
-
-#include <algorithm>
-#include <limits>
-#include <memory>
-#include <new>
+#include <array>
 
 namespace {
 
-// Encoded a piece at a time, so that a chunk of tens of megabytes never has a second
-// encoded copy, libcurl's, beside the result. Each byte is encoded on its own, so a piece
-// may end anywhere, even inside a character.
-constexpr std::size_t kPieceSize = 1 << 16;
-
-struct CurlFree {
-    void operator()(char* text) const { curl_free(text); }
+// For each byte: the three characters of its encoding, or its own character first and
+// nothing after it when it goes as it is.
+struct Encoding {
+    char text[3];
+    bool plain;
 };
 
-void AppendEncoded(std::string& out, std::string_view utf8)
-{
-    if (utf8.empty())
-        return;
-    // libcurl fails only for want of memory (or a piece beyond its length type, which a
-    // sheet's cells cannot make).
-    if (utf8.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        throw std::bad_alloc();
-    const std::unique_ptr<char, CurlFree> encoded(curl_easy_escape(nullptr, utf8.data(), static_cast<int>(utf8.size())));
-    if (!encoded)
-        throw std::bad_alloc();
-    out += encoded.get();
-}
+constexpr std::array<Encoding, 256> kEncodings = [] {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<Encoding, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
+            || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+        table[byte] = plain ? Encoding{{static_cast<char>(byte), 0, 0}, true}
+                            : Encoding{{'%', digits[byte >> 4], digits[byte & 0x0F]}, false};
+    }
+    return table;
+}();
 
 } // namespace
 
 namespace FormValue {
 
-std::string Encode(std::string_view utf8Text)
+// Room for the longest encoding is made once, and the text written straight into it.
+void Append(std::string& out, std::string_view utf8Text)
 {
-    std::string out;
-    while (!utf8Text.empty()) {
-        const std::size_t cut = std::min(utf8Text.size(), kPieceSize);
-        AppendEncoded(out, utf8Text.substr(0, cut));
-        utf8Text.remove_prefix(cut);
+    const std::size_t start = out.size();
+    out.resize(start + 3 * utf8Text.size());
+    char* at = out.data() + start;
+    for (const char c : utf8Text) {
+        const Encoding& encoding = kEncodings[static_cast<unsigned char>(c)];
+        at[0] = encoding.text[0];
+        at[1] = encoding.text[1];
+        at[2] = encoding.text[2];
+        at += encoding.plain ? 1 : 3;
     }
-    return out;
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 } // namespace FormValue

@@ -8,7 +8,9 @@
 // gets the text back exactly, whatever "&", "+", "=" or "%" it holds.
 namespace FormValue {
 
-// Throws std::bad_alloc when memory runs short.
-std::string Encode(std::string_view utf8Text);
+// Appends utf8Text encoded to out. Each byte is encoded on its own, so a text may be
+// appended in pieces that end anywhere, even inside a character. Throws std::bad_alloc
+// when memory runs short.
+void Append(std::string& out, std::string_view utf8Text);
 
 } // namespace FormValue

@@ -10,6 +10,10 @@
 class CImportChunks {
 public:
     static constexpr std::size_t kFirstDataRow = 3;
+    // The most JSON text one request may carry. A chunk beyond it is never sent: a sheet's
+    // shape (long headings, many rows declared and none stored) can make a chunk far
+    // larger than its workbook.
+    static constexpr std::size_t kMaxJsonBytes = 16 * 1024 * 1024;
 
     struct Rows {
         std::size_t first; // sheet row index of the first row

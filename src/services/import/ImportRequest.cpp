@@ -1,34 +1,58 @@
 #include "services/import/ImportRequest.h"
 
+#include "net/Net.h"
+#include "services/import/ChunkBodies.h"
 #include "services/import/ImportChunks.h"
 #include "services/import/UploadRows.h"
-#include "services/workbook/Sheet.h"
-#include "services/workbook/RowsToJson.h"
+#include "services/workbook/SheetRows.h"
 
-#include <sstream>
 #include <utility>
+
+namespace {
+
+// What the page is told of a chunk too large to send: its rows as a spreadsheet numbers
+// them, and that neither they nor any after them went to the server.
+std::string TooLarge(const CImportChunks::Rows& rows)
+{
+    return "第 " + std::to_string(rows.first + 1) + " 至 " + std::to_string(rows.end) + " 行的数据超过单次上传的上限 "
+        + std::to_string(CImportChunks::kMaxJsonBytes / (1024 * 1024)) + " MiB，这些行及其后的行都未上传";
+}
+
+} // namespace
 
 CImportRequest::CImportRequest(std::string uploadUrl, int rowsPerChunk)
     : m_uploadUrl(std::move(uploadUrl)), m_rowsPerChunk(rowsPerChunk)
 {
 }
 
-bool CImportRequest::UploadSheet(const CSheet& sheet, const Hooks& hooks)
+void CImportRequest::Failed()
+{
+    if (m_status != kNothingUploaded)
+        m_status = kFailedAfterAccepted;
+}
+
+bool CImportRequest::UploadSheet(const CSheetRows& sheet, const Hooks& hooks)
 {
     const CImportChunks chunks(sheet.RowCount(), m_rowsPerChunk);
     if (chunks.Count() == 0)
         return false;
+    CNet net;
+    net.SetCancel(hooks.cancel);
+    CChunkBodies bodies(sheet, chunks, "data", CImportChunks::kMaxJsonBytes);
     for (std::size_t k = 0; k < chunks.Count(); ++k) {
         if (hooks.stopping && hooks.stopping())
             return false;
         const CImportChunks::Rows rows = chunks.Chunk(k);
-        std::ostringstream json;
-        RowsToJson(json, &sheet, rows.first, rows.end);
-        if (!UploadRows(m_uploadUrl, "data", json.view(), m_message, hooks.tellUnreachable, hooks.cancel)) {
+        const CChunkBodies::Body body = bodies.Next();
+        if (!body.fits) {
+            m_message = TooLarge(rows);
+            Failed();
+            return true;
+        }
+        if (!UploadRows(net, m_uploadUrl, body.text, m_message, hooks.tellUnreachable, hooks.cancel)) {
             if (hooks.stopping && hooks.stopping())
                 return false;
-            if (m_status != kNothingUploaded)
-                m_status = kFailedAfterAccepted;
+            Failed();
             return true;
         }
         if (m_status == kNothingUploaded)

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-class CSheet;
+class CSheetRows;
 class CTransferCancel;
 
 // One import of a sheet's rows: where they go, how many per request, and how it has gone
@@ -33,15 +33,19 @@ public:
     // uploadUrl is used unchanged for every request; rowsPerChunk below 1 is taken as 1.
     CImportRequest(std::string uploadUrl, int rowsPerChunk);
 
-    // Posts the sheet's data rows (from row index 3 on), chunk after chunk, as the form
-    // field "data", until every chunk is accepted or one fails. False when there was
-    // nothing to tell the page: the sheet has no data rows, or the import was stopped.
-    bool UploadSheet(const CSheet& sheet, const Hooks& hooks);
+    // Posts the sheet's data rows (from row index 3 on), chunk after chunk over one
+    // connection, as the form field "data", until every chunk is accepted or one fails or
+    // is too large to send. The next chunk is converted while one is on its way. False
+    // when there was nothing to tell the page: the sheet has no data rows, or the import
+    // was stopped.
+    bool UploadSheet(const CSheetRows& sheet, const Hooks& hooks);
 
     int GetStatus() const { return m_status; }
     const std::string& GetMessage() const { return m_message; }
 
 private:
+    void Failed();
+
     std::string m_uploadUrl;
     int m_rowsPerChunk;
     int m_status = kNothingUploaded;

@@ -141,11 +141,21 @@ void CJsonTextWriter::AppendString(std::string& out, std::string_view text)
     out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
+CJsonTextWriter::CJsonTextWriter(CSink& sink, std::size_t maxBytes) : m_sink(sink), m_maxBytes(maxBytes) {}
+
 CJsonTextWriter::CObjectLayout CJsonTextWriter::ObjectLayout(std::span<const std::string_view> names) const
 {
+    return *ObjectLayout(names, m_open.size());
+}
+
+std::optional<CJsonTextWriter::CObjectLayout> CJsonTextWriter::ObjectLayout(std::span<const std::string_view> names,
+                                                                            std::size_t depth, std::size_t maxBytes)
+{
     CObjectLayout layout;
-    const std::string memberLineStart = LineStart(m_open.size() + 1);
+    const std::string memberLineStart = LineStart(depth + 1);
     for (const std::string_view name : names) {
+        if (layout.m_text.size() > maxBytes)
+            return std::nullopt;
         layout.m_starts.push_back(layout.m_text.size());
         layout.m_text += layout.m_starts.size() == 1 ? "{" : ",";
         layout.m_text += memberLineStart;
@@ -153,28 +163,35 @@ CJsonTextWriter::CObjectLayout CJsonTextWriter::ObjectLayout(std::span<const std
         layout.m_text += " : ";
     }
     layout.m_starts.push_back(layout.m_text.size());
-    layout.m_text += names.empty() ? "{}" : LineStart(m_open.size()) + "}";
+    layout.m_text += names.empty() ? "{}" : LineStart(depth) + "}";
+    if (layout.m_text.size() > maxBytes)
+        return std::nullopt;
     layout.m_starts.push_back(layout.m_text.size());
     layout.m_text.append(kWordSize, '\0');
     return layout;
 }
 
-void CJsonTextWriter::WriteTo(std::ostream& stream) const
+void CJsonTextWriter::Flush()
 {
-    for (const Block& block : m_blocks) {
-        const std::size_t size = &block == &m_blocks.back() ? static_cast<std::size_t>(m_at - block.bytes.get())
-                                                            : block.size;
-        stream.write(block.bytes.get(), static_cast<std::streamsize>(size));
-    }
+    const auto size = static_cast<std::size_t>(m_at - m_block.get());
+    if (size == 0)
+        return;
+    m_sink.Take({m_block.get(), size});
+    m_taken += size;
+    m_at = m_block.get();
 }
 
+// The block is handed to the sink and written again from its start; only a piece longer
+// than a block needs a larger one.
 char* CJsonTextWriter::NewBlock(std::size_t count)
 {
-    if (!m_blocks.empty())
-        m_blocks.back().size = static_cast<std::size_t>(m_at - m_blocks.back().bytes.get());
+    Flush();
+    if (static_cast<std::size_t>(m_end - m_at) >= count)
+        return m_at;
     const std::size_t capacity = std::max(kBlockSize, count);
-    m_blocks.push_back({std::unique_ptr<char[]>(new char[capacity]), 0});
-    m_at = m_blocks.back().bytes.get();
+    m_block.reset();
+    m_block.reset(new char[capacity]);
+    m_at = m_block.get();
     m_end = m_at + capacity;
     return m_at;
 }
@@ -229,11 +246,15 @@ void CJsonTextWriter::EndArray()
 
 void CJsonTextWriter::Object(const CObjectLayout& layout, std::span<const std::string_view> values)
 {
+    if (Overflowed())
+        return;
     BeginElement();
     const std::size_t members = layout.MemberCount();
     for (std::size_t member = 0; member < members; ++member) {
         const std::string_view value = values[member];
         m_at = WriteString(WritePiece(layout, member, StringRoom(value)), value);
+        if (Overflowed())
+            return;
     }
     m_at = WritePiece(layout, members, 0);
 }

@@ -1,52 +1,22 @@
 #include "services/workbook/RowsToJson.h"
 
 #include "services/workbook/CellText.h"
-#include "services/workbook/JsonTextWriter.h"
-#include "services/workbook/Sheet.h"
+#include "services/workbook/SheetRows.h"
 
 #include <algorithm>
 #include <charconv>
-#include <optional>
-#include <string_view>
-#include <vector>
 
 namespace {
 
 constexpr std::string_view kRowNumber = "rownum";
+// The objects are elements of the one array.
+constexpr std::size_t kObjectDepth = 1;
 
-struct Member {
-    std::string_view name;
-    // Where the value comes from: a column, or the row number when there is none.
-    std::optional<std::size_t> column;
-};
-
-std::string_view HeadingText(const CSheet& sheet, std::size_t column)
+std::string_view HeadingText(const CCell& heading)
 {
-    const std::optional<CCell> heading = sheet.GetCell(0, column);
-    if (!heading || (heading->Kind() != CellKind::Text8 && heading->Kind() != CellKind::Text16))
+    if (heading.Kind() != CellKind::Text8 && heading.Kind() != CellKind::Text16)
         return {};
-    return heading->Text();
-}
-
-// The members are the same for every row: a later column of the same heading takes over
-// the value in the first one's place, and a column headed "rownum" that of the row number.
-std::vector<Member> PlanMembers(const CSheet& sheet)
-{
-    std::vector<Member> members{{kRowNumber, std::nullopt}};
-    const std::size_t columns = std::min(sheet.ColumnCount(), CSheet::kMaxColumns);
-    for (std::size_t column = 0; column < columns; ++column) {
-        const std::string_view name = HeadingText(sheet, column);
-        if (name.empty())
-            continue;
-        const auto same = std::find_if(members.begin(), members.end(), [name](const Member& m) {
-            return m.name == name;
-        });
-        if (same != members.end())
-            same->column = column;
-        else
-            members.push_back({name, column});
-    }
-    return members;
+    return heading.Text();
 }
 
 std::string_view RowNumberText(std::size_t row, CellTextBuffer& buffer)
@@ -55,39 +25,98 @@ std::string_view RowNumberText(std::size_t row, CellTextBuffer& buffer)
     return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
 }
 
+class StreamSink final : public CJsonTextWriter::CSink {
+public:
+    explicit StreamSink(std::ostream& stream) : m_stream(stream) {}
+    void Take(std::string_view text) override { m_stream.write(text.data(), static_cast<std::streamsize>(text.size())); }
+
+private:
+    std::ostream& m_stream;
+};
+
 } // namespace
 
-bool RowsToJson(std::ostream& stream, const CSheet* sheet, std::size_t first, std::size_t end)
+// The members are the same for every row: a later column of the same heading takes over
+// the value in the first one's place, and a column headed "rownum" that of the row number.
+CRowsJson::CRowsJson(const CSheetRows& sheet, std::size_t maxBytes)
+    : m_sheet(sheet), m_maxBytes(maxBytes), m_members{{kRowNumber, std::nullopt}},
+      m_beyondCells(*CJsonTextWriter::ObjectLayout({&kRowNumber, 1}, kObjectDepth))
+{
+    const std::size_t columnCount = std::min(sheet.ColumnCount(), CSheetRows::kMaxColumns);
+    std::vector<std::size_t> allColumns(columnCount);
+    for (std::size_t column = 0; column < columnCount; ++column)
+        allColumns[column] = column;
+    std::vector<CCell> headings(columnCount);
+    sheet.RowCells(0, allColumns, headings);
+    for (std::size_t column = 0; column < columnCount; ++column) {
+        const std::string_view name = HeadingText(headings[column]);
+        if (name.empty())
+            continue;
+        const auto same = std::find_if(m_members.begin(), m_members.end(), [name](const Member& m) {
+            return m.name == name;
+        });
+        if (same != m_members.end())
+            same->column = column;
+        else
+            m_members.push_back({name, column});
+    }
+    std::vector<std::string_view> names;
+    for (const Member& member : m_members) {
+        names.push_back(member.name);
+        if (member.column)
+            m_columns.push_back(*member.column);
+    }
+    m_layout = CJsonTextWriter::ObjectLayout(names, kObjectDepth, maxBytes);
+}
+
+// Every row with cells takes at least an object of empty values: a range of rows that
+// cannot fit is known before any of it is written.
+bool CRowsJson::TooLongAtLeast(std::size_t first, std::size_t end) const
+{
+    const std::size_t rowsWithCells = std::min(end, CSheetRows::kMaxRows) - std::min(first, CSheetRows::kMaxRows);
+    if (rowsWithCells == 0)
+        return false;
+    return !m_layout || rowsWithCells > m_maxBytes / m_layout->EmptySize();
+}
+
+bool CRowsJson::Write(CJsonTextWriter::CSink& sink, std::size_t first, std::size_t end) const
+{
+    end = std::max(first, end);
+    if (TooLongAtLeast(first, end))
+        return false;
+    // A row's values are all made before it is written, each number in its own buffer.
+    std::vector<CellTextBuffer> buffers(m_members.size());
+    std::vector<std::string_view> values(m_members.size());
+    std::vector<CCell> cells(m_columns.size());
+    CJsonTextWriter writer(sink, m_maxBytes);
+    writer.BeginArray();
+    for (std::size_t row = first; row < end && !writer.Overflowed(); ++row) {
+        if (row >= CSheetRows::kMaxRows) {
+            const std::string_view rowNumber = RowNumberText(row, buffers[0]);
+            writer.Object(m_beyondCells, {&rowNumber, 1});
+            continue;
+        }
+        m_sheet.RowCells(row, m_columns, cells);
+        std::size_t cell = 0;
+        for (std::size_t i = 0; i < m_members.size(); ++i)
+            values[i] = m_members[i].column ? CellValueText(cells[cell++], buffers[i]) : RowNumberText(row, buffers[i]);
+        writer.Object(*m_layout, values);
+    }
+    if (writer.Overflowed())
+        return false;
+    writer.EndArray();
+    if (writer.Overflowed())
+        return false;
+    writer.Flush();
+    return true;
+}
+
+bool RowsToJson(std::ostream& stream, const CSheetRows* sheet, std::size_t first, std::size_t end)
 {
     if (!sheet)
         return false;
-    const std::vector<Member> members = PlanMembers(*sheet);
-    std::vector<std::string_view> names;
-    for (const Member& member : members)
-        names.push_back(member.name);
-    // A row's values are all made before it is written, each number in its own buffer.
-    std::vector<CellTextBuffer> buffers(members.size());
-    std::vector<std::string_view> values(members.size());
-    CJsonTextWriter writer;
-    writer.BeginArray();
-    const CJsonTextWriter::CObjectLayout layout = writer.ObjectLayout(names);
-    // Past the last row a workbook can have there are no cells, and only the row number.
-    const std::string_view rowNumberName = kRowNumber;
-    const CJsonTextWriter::CObjectLayout beyondCells = writer.ObjectLayout({&rowNumberName, 1});
-    for (std::size_t row = first; row < end; ++row) {
-        if (row >= CSheet::kMaxRows) {
-            const std::string_view rowNumber = RowNumberText(row, buffers[0]);
-            writer.Object(beyondCells, {&rowNumber, 1});
-            continue;
-        }
-        const CSheet::CRow cells = sheet->Row(row);
-        for (std::size_t i = 0; i < members.size(); ++i)
-            values[i] = members[i].column ? CellValueText(cells.CellAt(*members[i].column), buffers[i])
-                                          : RowNumberText(row, buffers[i]);
-        writer.Object(layout, values);
-    }
-    writer.EndArray();
-    writer.WriteTo(stream);
+    StreamSink sink(stream);
+    CRowsJson(*sheet).Write(sink, first, end);
     stream.flush();
     return true;
 }

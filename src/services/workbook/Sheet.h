@@ -3,26 +3,25 @@
 #include "services/workbook/Cell.h"
 #include "services/workbook/CellStore.h"
 #include "services/workbook/RkNumber.h"
+#include "services/workbook/SheetRows.h"
 #include "services/workbook/TextTable.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 // One worksheet of a loaded workbook: its used size and its cells. Blanks are not kept, so
 // memory follows the cells that hold something.
-class CSheet {
+class CSheet final : public CSheetRows {
 public:
-    static constexpr std::size_t kMaxRows = 65536;
-    static constexpr std::size_t kMaxColumns = 256;
-
     explicit CSheet(const CTextTable& sharedStrings) : m_shared(&sharedStrings) {}
 
     // Last used row and column plus one, as the sheet's dimensions give them (widened to
     // take in any cell that lies outside them).
-    std::size_t RowCount() const { return m_rowCount; }
-    std::size_t ColumnCount() const { return m_columnCount; }
+    std::size_t RowCount() const override { return m_rowCount; }
+    std::size_t ColumnCount() const override { return m_columnCount; }
     // The cell at row and column (of kind None where there is no value), or nothing
     // beyond the last row (65535) or column (255) a workbook can have.
     std::optional<CCell> GetCell(std::size_t row, std::size_t column) const
@@ -57,6 +56,13 @@ public:
         CCellStore::Row m_cells;
     };
     CRow Row(std::size_t row) const { return {*this, row}; }
+
+    void RowCells(std::size_t row, std::span<const std::size_t> columns, std::span<CCell> cells) const override
+    {
+        const CRow cellsOfRow = Row(row);
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            cells[i] = cellsOfRow.CellAt(columns[i]);
+    }
 
 private:
     friend class CSheetReader;

@@ -3,6 +3,7 @@
 #include "UploadServer.h"
 
 #include "net/Net.h"
+#include "services/import/FormValue.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,10 +27,14 @@ protected:
                                                 {"upload_close", false}, {"upload_redirect", false}}));
     }
 
-    // Uploads jsonText to url, counting the calls that tell the user the server is away.
+    // Uploads jsonText to url as the form field "data", counting the calls that tell the
+    // user the server is away.
     bool Upload(const std::string& url, const std::string& jsonText)
     {
-        return UploadRows(url, "data", jsonText, m_message, [this] { ++m_unreachableTold; });
+        std::string body = "data=";
+        FormValue::Append(body, jsonText);
+        CNet net;
+        return UploadRows(net, url, body, m_message, [this] { ++m_unreachableTold; });
     }
 
     static inline std::unique_ptr<UploadServer> s_server;

@@ -79,18 +79,29 @@ TEST(JsonTextWriter, StringsReadBackThroughAStrictReader)
     }
 }
 
-std::string Text(const CJsonTextWriter& writer)
+// Keeps what a writer hands over, and the size of each piece.
+struct TextSink final : CJsonTextWriter::CSink {
+    void Take(std::string_view piece) override
+    {
+        text += piece;
+        pieces.push_back(piece.size());
+    }
+    std::string text;
+    std::vector<std::size_t> pieces;
+};
+
+std::string Text(CJsonTextWriter& writer, TextSink& sink)
 {
-    std::ostringstream out;
-    writer.WriteTo(out);
-    return out.str();
+    writer.Flush();
+    return sink.text;
 }
 
 TEST(JsonTextWriter, NestsWithTabsAndSingleLineFeeds)
 {
     const std::vector<std::string_view> names = {"a", "b\t"};
     const std::vector<std::string_view> values = {"1", ""};
-    CJsonTextWriter writer;
+    TextSink sink;
+    CJsonTextWriter writer(sink);
     writer.BeginArray();
     writer.Object(writer.ObjectLayout(names), values);
     writer.Object(writer.ObjectLayout({}), {});
@@ -100,7 +111,7 @@ TEST(JsonTextWriter, NestsWithTabsAndSingleLineFeeds)
     writer.BeginArray();
     writer.EndArray();
     writer.EndArray();
-    EXPECT_EQ(Text(writer), "[\n\t{\n\t\t\"a\" : \"1\",\n\t\t\"b\\t\" : \"\"\n\t},\n\t{},\n\t[\n\t\t{\n\t\t\t\"a\" : "
+    EXPECT_EQ(Text(writer, sink), "[\n\t{\n\t\t\"a\" : \"1\",\n\t\t\"b\\t\" : \"\"\n\t},\n\t{},\n\t[\n\t\t{\n\t\t\t\"a\" : "
                             "\"1\",\n\t\t\t\"b\\t\" : \"\"\n\t\t}\n\t],\n\t[]\n]");
 }
 
@@ -108,15 +119,17 @@ TEST(JsonTextWriter, AnObjectAloneHasNoLineBeforeIt)
 {
     const std::vector<std::string_view> names = {"n"};
     const std::vector<std::string_view> values = {"v"};
-    CJsonTextWriter writer;
+    TextSink sink;
+    CJsonTextWriter writer(sink);
     writer.Object(writer.ObjectLayout(names), values);
-    EXPECT_EQ(Text(writer), "{\n\t\"n\" : \"v\"\n}");
+    EXPECT_EQ(Text(writer, sink), "{\n\t\"n\" : \"v\"\n}");
 }
 
 TEST(JsonTextWriter, LongTextsSpanTheBlocksTheTextIsKeptIn)
 {
     const std::vector<std::string_view> names = {"n", "m"};
-    CJsonTextWriter writer;
+    TextSink sink;
+    CJsonTextWriter writer(sink);
     writer.BeginArray();
     const CJsonTextWriter::CObjectLayout layout = writer.ObjectLayout(names);
     std::string expected = "[";
@@ -129,7 +142,47 @@ TEST(JsonTextWriter, LongTextsSpanTheBlocksTheTextIsKeptIn)
             + "\\u0001\"\n\t}";
     }
     writer.EndArray();
-    EXPECT_EQ(Text(writer), expected + "\n]");
+    EXPECT_EQ(Text(writer, sink), expected + "\n]");
+    // Handed over a block at a time, never held whole.
+    EXPECT_GT(sink.pieces.size(), 4u);
+    for (const std::size_t piece : sink.pieces)
+        EXPECT_LE(piece, std::size_t(1) << 20);
+}
+
+// Past the limit an object is left unfinished at the value that passed it, and nothing
+// more is written.
+TEST(JsonTextWriter, StopsAtTheValueThatPassesTheLimit)
+{
+    const std::vector<std::string_view> names = {"n", "m"};
+    const std::string value(1000, 'v');
+    const std::vector<std::string_view> values = {value, value};
+    TextSink sink;
+    CJsonTextWriter writer(sink, 4500);
+    writer.BeginArray();
+    const CJsonTextWriter::CObjectLayout layout = writer.ObjectLayout(names);
+    writer.Object(layout, values);
+    writer.Object(layout, values);
+    EXPECT_FALSE(writer.Overflowed());
+    writer.Object(layout, values);
+    EXPECT_TRUE(writer.Overflowed());
+    const std::size_t size = writer.Size();
+    EXPECT_LT(size, 4500u + value.size() + 20) << "no more than the value that passed it";
+    writer.Object(layout, values);
+    EXPECT_EQ(writer.Size(), size);
+    EXPECT_EQ(Text(writer, sink).size(), size);
+}
+
+TEST(JsonTextWriter, ALayoutLongerThanTheLimitIsNotMade)
+{
+    const std::string name(100, 'n');
+    const std::vector<std::string_view> names = {name, name, name};
+    EXPECT_FALSE(CJsonTextWriter::ObjectLayout(names, 1, 250));
+    const std::optional<CJsonTextWriter::CObjectLayout> layout = CJsonTextWriter::ObjectLayout(names, 1, 400);
+    ASSERT_TRUE(layout);
+    TextSink sink;
+    CJsonTextWriter writer(sink);
+    writer.Object(*layout, std::vector<std::string_view>(3));
+    EXPECT_EQ(writer.Size(), layout->EmptySize());
 }
 
 } // namespace

@@ -131,3 +131,28 @@ class ImportPageTest(ServedTestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class UploadConnectionTest(ServedTestCase):
+    def post_on(self, connection, rows):
+        connection.request("POST", "/cbs/upload.php", form(rows),
+                           {"Content-Type": "application/x-www-form-urlencoded"})
+        answer = connection.getresponse()
+        return answer.status, json.loads(answer.read().decode("utf-8"))
+
+    def test_uploads_tell_the_connection_they_came_on_which_stays_open(self):
+        port = self.server.server_address[1]
+        first, second = (http.client.HTTPConnection("127.0.0.1", port, timeout=10) for _ in range(2))
+        try:
+            for connection, rows in ((first, ROWS[:1]), (first, ROWS[1:]), (second, []), (first, ROWS)):
+                self.assertEqual(self.post_on(connection, rows), (200, {"result": True}))
+        finally:
+            first.close()
+            second.close()
+        numbers = json.loads(self.fetch("/control/upload-connections")[2].decode("utf-8"))
+        self.assertEqual(len(numbers), 4)
+        self.assertEqual(numbers[0], numbers[1])
+        self.assertEqual(numbers[0], numbers[3])
+        self.assertNotEqual(numbers[0], numbers[2])
+        self.assertEqual([upload["rows"] for upload in json.loads(self.fetch("/control/uploads")[2].decode("utf-8"))],
+                         [ROWS[:1], ROWS[1:], [], ROWS])

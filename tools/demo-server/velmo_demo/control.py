@@ -7,6 +7,8 @@ GET  /control/requests         JSON array of {"method", "path", "query", "body" 
                                name -> array of values (UTF-8, "+" a space)
 GET  /control/requests/<n>     the raw body of request n (from 0)
 GET  /control/uploads          JSON array of {"data", "rows", "status"}, one per upload, in order
+GET  /control/upload-connections  JSON array: for each upload, in order, the number of the
+                               connection it came on (connections are numbered from 1 as accepted)
 GET  /control/sessions         JSON object sid -> account
 GET  /control/client-config    the client's VelmoConfig.cfg for this server
 POST /control/unscramble       body: a scrambled text; answer: the value bytes, or 422
@@ -83,6 +85,8 @@ class Control:
             return 200, "application/json", json.dumps(listed).encode("utf-8")
         if path == "/control/uploads":
             return 200, "application/json", json.dumps(uploads.listed(self.state), ensure_ascii=False).encode("utf-8")
+        if path == "/control/upload-connections":
+            return 200, "application/json", json.dumps(uploads.connections(self.state)).encode("utf-8")
         if path.startswith("/control/requests/"):
             index = path[len("/control/requests/"):]
             with self.state.lock:

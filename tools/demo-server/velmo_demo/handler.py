@@ -41,6 +41,12 @@ class DemoServer(ThreadingHTTPServer):
 
 class Handler(BaseHTTPRequestHandler):
     server_version = "VelmoDemo/1.0"
+    # Connections stay open between requests, as a client that sends many may expect.
+    protocol_version = "HTTP/1.1"
+
+    def setup(self):
+        super().setup()
+        self.connection_number = self.server.state.new_connection()
 
     def log_message(self, format, *args):
         if self.server.verbose:
@@ -87,7 +93,7 @@ class Handler(BaseHTTPRequestHandler):
             self._send(204, "text/plain", b"")
         elif url.path == UPLOAD_PATH and method == "POST":
             time.sleep(self.server.state.behaviour.upload_delay)
-            answer = uploads.answer(self.server.state, body)
+            answer = uploads.answer(self.server.state, body, self.connection_number)
             if answer is None:
                 self.close_connection = True
             elif answer is uploads.REDIRECT:

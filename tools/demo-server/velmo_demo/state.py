@@ -46,6 +46,7 @@ class Upload:
     rows: object   # that text read as JSON; None when it is none
     status: int    # HTTP status answered; 0 when the connection was closed instead
     stored: bool   # the rows were accepted and kept
+    connection: int = 0  # number of the connection it came on, counting from 1
 
 
 @dataclass
@@ -57,6 +58,13 @@ class ServerState:
     notices: list = field(default_factory=list)    # delivered with the next keep-alive
     requests: list = field(default_factory=list)
     uploads: list = field(default_factory=list)    # Upload, in arrival order
+    connections: int = 0                           # connections accepted so far
+
+    def new_connection(self):
+        """The number of a connection just accepted."""
+        with self.lock:
+            self.connections += 1
+            return self.connections
 
     def record(self, method, path, body):
         with self.lock:

@@ -36,9 +36,10 @@ def _is_rows(rows):
     return isinstance(rows, list) and all(isinstance(row, dict) for row in rows)
 
 
-def answer(state, body):
+def answer(state, body, connection=0):
     """(status, content type, body) for one upload, or None: close without answering. The
-    upload is recorded, and its rows are kept when they are accepted."""
+    upload is recorded with the number of the connection it came on, and its rows are kept
+    when they are accepted."""
     data, rows = _read(body)
     accepted = False
     with state.lock:
@@ -60,7 +61,7 @@ def answer(state, body):
             answered = _reply(False, "data 不是行的 JSON 数组")
         else:
             answered, accepted = _reply(True), True
-        state.uploads.append(Upload(data, rows, answered[0] if answered else 0, accepted))
+        state.uploads.append(Upload(data, rows, answered[0] if answered else 0, accepted, connection))
     return answered
 
 
@@ -68,6 +69,12 @@ def stored_rows(state):
     """The rows of every accepted upload, in order."""
     with state.lock:
         return [row for upload in state.uploads if upload.stored for row in upload.rows]
+
+
+def connections(state):
+    """What GET /control/upload-connections answers."""
+    with state.lock:
+        return [upload.connection for upload in state.uploads]
 
 
 def listed(state):

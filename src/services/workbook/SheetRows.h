@@ -1,0 +1,27 @@
+#pragma once
+
+#include "services/workbook/Cell.h"
+
+#include <cstddef>
+#include <span>
+
+// A worksheet's rows as the import reads them, whichever reader loaded the workbook: its
+// used size, and the cells of a row. Texts are views that live as long as the workbook.
+class CSheetRows {
+public:
+    static constexpr std::size_t kMaxRows = 65536;
+    static constexpr std::size_t kMaxColumns = 256;
+
+    // Last used row and column plus one.
+    virtual std::size_t RowCount() const = 0;
+    virtual std::size_t ColumnCount() const = 0;
+    // The cells of row (below kMaxRows) in the given columns (each below kMaxColumns), one
+    // for each, of kind None where there is no value.
+    virtual void RowCells(std::size_t row, std::span<const std::size_t> columns, std::span<CCell> cells) const = 0;
+
+protected:
+    CSheetRows() = default;
+    CSheetRows(const CSheetRows&) = default;
+    CSheetRows& operator=(const CSheetRows&) = default;
+    ~CSheetRows() = default;
+};
