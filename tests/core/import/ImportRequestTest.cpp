@@ -1,5 +1,6 @@
 #include "services/import/ImportRequest.h"
 
+#include "HostileWorkbooks.h"
 #include "ImportWorkbook.h"
 #include "UploadServer.h"
 
@@ -10,7 +11,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +30,8 @@ protected:
     void SetUp() override
     {
         CNet::SetTimeouts(5, 5);
-        ASSERT_TRUE(s_server->Server().Control({{"clear_requests", true}, {"upload_refuse", nullptr}}));
+        ASSERT_TRUE(s_server->Server().Control({{"clear_requests", true}, {"upload_refuse", nullptr},
+                                                {"upload_close_from", nullptr}}));
     }
 
     // The first sheet of a workbook with count numbered data rows.
@@ -91,6 +97,20 @@ TEST_F(ImportRequestTest, TwelveRowsByFiveEndWithTheTwoLeft)
     EXPECT_EQ(first, (nlohmann::json{{"rownum", "4"}, {"no", "1"}, {"name", "name 1"}}));
 }
 
+TEST_F(ImportRequestTest, ChunksArriveInOrderOverOneConnection)
+{
+    CImportRequest request(s_server->UploadUrl(), 10);
+    EXPECT_TRUE(request.UploadSheet(NumberedSheet(205), RecordingHooks()));
+    EXPECT_EQ(request.GetStatus(), CImportRequest::kAllAccepted);
+    std::vector<std::vector<std::string>> expected;
+    for (int first = 1; first <= 205; first += 10)
+        expected.push_back(Numbers(first, std::min(first + 9, 205)));
+    EXPECT_EQ(UploadedNumbers(), expected);
+    const std::vector<int> connections = s_server->UploadConnections();
+    ASSERT_EQ(connections.size(), 21u);
+    EXPECT_EQ(std::set<int>(connections.begin(), connections.end()).size(), 1u) << ::testing::PrintToString(connections);
+}
+
 TEST_F(ImportRequestTest, FewerThanOneRowPerChunkSendsOneAtATime)
 {
     CImportRequest request(s_server->UploadUrl(), 0);
@@ -127,6 +147,8 @@ TEST_P(ImportRequestRefusal, StopsAtTheRefusedChunkWithTheStatusReached)
     EXPECT_EQ(request.GetMessage(), c.remark);
     EXPECT_EQ(s_server->Uploads().size(), c.uploads) << "nothing after the refused chunk";
     EXPECT_EQ(m_progress.size(), c.uploads - 1);
+    const std::vector<int> connections = s_server->UploadConnections();
+    EXPECT_EQ(std::set<int>(connections.begin(), connections.end()).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, ImportRequestRefusal,
@@ -134,6 +156,51 @@ INSTANTIATE_TEST_SUITE_P(Refusals, ImportRequestRefusal,
                                            RefusalCase{"secondChunk", 1, "第 9 行缺少收件人", CImportRequest::kFailedAfterAccepted, 2},
                                            RefusalCase{"lastChunkNoRemark", 2, "", CImportRequest::kFailedAfterAccepted, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct TooLargeCase {
+    const char* name;
+    std::string (*workbook)();
+    int rowsPerChunk;
+    int status;
+    const char* message;
+    std::size_t uploads;
+};
+
+void PrintTo(const TooLargeCase& c, std::ostream* out) { *out << c.name; }
+
+class ImportRequestTooLarge : public ImportRequestTest, public ::testing::WithParamInterface<TooLargeCase> {};
+
+// A chunk whose JSON would pass 16 MiB is not sent, nor any after it, and the rows are
+// named; the import never holds much more than that chunk's worth.
+TEST_P(ImportRequestTooLarge, IsNotSentAndNamesItsRows)
+{
+    const TooLargeCase& c = GetParam();
+    ASSERT_TRUE(m_workbook.LoadFromMemory(c.workbook())) << m_workbook.Error();
+    const CSheet* sheet = FirstSheet(m_workbook);
+    ASSERT_NE(sheet, nullptr);
+    CImportRequest request(s_server->UploadUrl(), c.rowsPerChunk);
+    EXPECT_TRUE(request.UploadSheet(*sheet, RecordingHooks()));
+    EXPECT_EQ(request.GetStatus(), c.status);
+    EXPECT_EQ(request.GetMessage(), c.message);
+    EXPECT_EQ(s_server->Uploads().size(), c.uploads);
+    EXPECT_EQ(m_unreachableTold, 0);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes at most, this process's whole life";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, ImportRequestTooLarge,
+    ::testing::Values(
+        // About 1 MB on disk: 2,000 rows declared and none stored, each with the same 16
+        // headings of 60,000 letters, make 1.9 GB of JSON.
+        TooLargeCase{"longHeadingsOverManyRows", [] { return LongHeadingsWorkbook(16, 60000, 2003); }, 1000,
+                     CImportRequest::kNothingUploaded, "第 4 至 1003 行的数据超过单次上传的上限 16 MiB，这些行及其后的行都未上传", 0},
+        // The second chunk's rows repeat one long text in 64 cells each: 20 MiB of JSON.
+        TooLargeCase{"longValuesAfterAnAcceptedChunk", [] { return RepeatedTextWorkbook(5, 5, 64, 65535); }, 5,
+                     CImportRequest::kFailedAfterAccepted, "第 9 至 13 行的数据超过单次上传的上限 16 MiB，这些行及其后的行都未上传",
+                     1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A workbook written by xlwt with texts GBK cannot hold, some 16-bit (beyond the basic
 // plane too), some 8-bit Latin-1: the server receives every one unchanged.
@@ -155,6 +222,20 @@ TEST_F(ImportRequestTest, TextsBeyondGbkArriveUnchanged)
                                                         "\"分数\": \"O'Brien \\\\ 'x'\"}]"));
     // Written as they are, not as \u escapes.
     EXPECT_NE(uploads[0]["data"].get<std::string>().find("\"王𠀀明 䶮\""), std::string::npos);
+}
+
+// The server takes the second chunk and closes the connection the first came on without
+// answering: that chunk fails, and is never sent again on a new connection, since the
+// server may have stored it.
+TEST_F(ImportRequestTest, AConnectionClosedMidWayFailsItsChunkWhichIsNotSentAgain)
+{
+    ASSERT_TRUE(s_server->Server().Control({{"upload_close_from", 1}}));
+    CImportRequest request(s_server->UploadUrl(), 5);
+    EXPECT_TRUE(request.UploadSheet(NumberedSheet(12), RecordingHooks()));
+    EXPECT_EQ(request.GetStatus(), CImportRequest::kFailedAfterAccepted);
+    EXPECT_EQ(request.GetMessage(), "");
+    EXPECT_EQ(m_unreachableTold, 1);
+    EXPECT_EQ(UploadedNumbers(), (std::vector<std::vector<std::string>>{Numbers(1, 5), Numbers(6, 10)}));
 }
 
 TEST_F(ImportRequestTest, AServerAwayIsToldOnceAndNothingMoreIsSent)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 // The demo back end's upload address, and what it received there.
 class UploadServer {
@@ -19,6 +20,11 @@ public:
 
     // One element per upload request, in arrival order: {"data", "rows", "status"}.
     nlohmann::json Uploads() const { return nlohmann::json::parse(m_server.Get("/control/uploads").body); }
+    // For each upload, in order, the number of the connection it came on.
+    std::vector<int> UploadConnections() const
+    {
+        return nlohmann::json::parse(m_server.Get("/control/upload-connections").body).get<std::vector<int>>();
+    }
 
     // An upload address on loopback where nothing listens.
     static std::string AwayUrl()

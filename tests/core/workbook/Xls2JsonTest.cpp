@@ -1,5 +1,6 @@
 // The xls2json tool as back-end developers run it.
 #include "BiffRecords.h"
+#include "HostileWorkbooks.h"
 #include "TestWorkbook.h"
 
 #include "services/workbook/RowsToJson.h"
@@ -8,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +25,7 @@ struct ToolRun {
     int status;
     std::string out;
     std::string err;
+    long peakKilobytes; // the tool's largest resident size
 };
 
 std::string ReadFile(const std::string& path)
@@ -33,9 +38,20 @@ ToolRun Xls2Json(const std::string& file)
 {
     const std::string out = ::testing::TempDir() + "xls2json.out";
     const std::string err = ::testing::TempDir() + "xls2json.err";
-    const std::string command = "'" XLS2JSON_PATH "' '" + file + "' > '" + out + "' 2> '" + err + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0)
+            _exit(126);
+        execl(XLS2JSON_PATH, XLS2JSON_PATH, file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return {-1, {}, "cannot run xls2json", 0};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err), usage.ru_maxrss};
 }
 
 std::string Fixture(const std::string& name) { return std::string(WORKBOOK_FIXTURE_DIR) + "/" + name; }
@@ -106,6 +122,10 @@ struct RefusalCase {
 
 class Xls2JsonRefuses : public ::testing::TestWithParam<RefusalCase> {};
 
+// Whatever the workbook makes of its rows, the tool never holds much more than one
+// upload's worth of them.
+constexpr long kMostKilobytes = 64 * 1024;
+
 TEST_P(Xls2JsonRefuses, WithOneLineOnStandardError)
 {
     const ToolRun run = Xls2Json(GetParam().file);
@@ -113,6 +133,7 @@ TEST_P(Xls2JsonRefuses, WithOneLineOnStandardError)
     EXPECT_TRUE(run.out.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     EXPECT_NE(run.err.find(GetParam().reason), std::string::npos) << run.err;
+    EXPECT_LT(run.peakKilobytes, kMostKilobytes);
 }
 
 std::string NoReadableFirstSheet()
@@ -134,7 +155,16 @@ INSTANTIATE_TEST_SUITE_P(Files, Xls2JsonRefuses,
     ::testing::Values(RefusalCase{"NewerXmlFormat", Fixture("lo_values.xlsx"), "cannot be loaded"},
                       RefusalCase{"MissingFile", Fixture("missing.xls"), "cannot be loaded"},
                       RefusalCase{"FirstSheetUnreadable", NoReadableFirstSheet(), "no first sheet"},
-                      RefusalCase{"NoSheet", NoSheetAtAll(), "no first sheet"}),
+                      RefusalCase{"NoSheet", NoSheetAtAll(), "no first sheet"},
+                      // About 1 MB on disk, 1.9 GB of JSON: 2,000 rows declared, none stored,
+                      // each with the same 16 long headings.
+                      RefusalCase{"LongHeadingsOverManyRows",
+                                  WriteTestFile("long_headings.xls", LongHeadingsWorkbook(16, 60000, 2003)),
+                                  "would pass 16 MiB"},
+                      // One long text in 64 cells of 5 rows: 20 MiB of JSON.
+                      RefusalCase{"RepeatedLongValues",
+                                  WriteTestFile("repeated_text.xls", RepeatedTextWorkbook(0, 5, 64, 65535)),
+                                  "would pass 16 MiB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -134,25 +134,50 @@ if __name__ == "__main__":
 
 
 class UploadConnectionTest(ServedTestCase):
+    def control(self, **orders):
+        status, _, answer = self.fetch("/control", json.dumps(orders).encode("utf-8"))
+        self.assertEqual(status, 200, answer)
+
+    def listed(self, path):
+        return json.loads(self.fetch(path)[2].decode("utf-8"))
+
     def post_on(self, connection, rows):
         connection.request("POST", "/cbs/upload.php", form(rows),
                            {"Content-Type": "application/x-www-form-urlencoded"})
         answer = connection.getresponse()
         return answer.status, json.loads(answer.read().decode("utf-8"))
 
+    def connect(self):
+        return http.client.HTTPConnection("127.0.0.1", self.server.server_address[1], timeout=10)
+
     def test_uploads_tell_the_connection_they_came_on_which_stays_open(self):
-        port = self.server.server_address[1]
-        first, second = (http.client.HTTPConnection("127.0.0.1", port, timeout=10) for _ in range(2))
+        first, second = self.connect(), self.connect()
         try:
             for connection, rows in ((first, ROWS[:1]), (first, ROWS[1:]), (second, []), (first, ROWS)):
                 self.assertEqual(self.post_on(connection, rows), (200, {"result": True}))
         finally:
             first.close()
             second.close()
-        numbers = json.loads(self.fetch("/control/upload-connections")[2].decode("utf-8"))
+        numbers = self.listed("/control/upload-connections")
         self.assertEqual(len(numbers), 4)
         self.assertEqual(numbers[0], numbers[1])
         self.assertEqual(numbers[0], numbers[3])
         self.assertNotEqual(numbers[0], numbers[2])
-        self.assertEqual([upload["rows"] for upload in json.loads(self.fetch("/control/uploads")[2].decode("utf-8"))],
-                         [ROWS[:1], ROWS[1:], [], ROWS])
+        self.assertEqual([upload["rows"] for upload in self.listed("/control/uploads")], [ROWS[:1], ROWS[1:], [], ROWS])
+
+    def test_uploads_from_the_kth_on_are_closed_without_an_answer(self):
+        self.control(upload_close_from=1)
+        connection = self.connect()
+        try:
+            self.assertEqual(self.post_on(connection, ROWS), (200, {"result": True}))
+            with self.assertRaises((ConnectionError, http.client.HTTPException)):
+                self.post_on(connection, ROWS)
+        finally:
+            connection.close()
+        self.control(upload_close_from=None)
+        connection = self.connect()
+        try:
+            self.assertEqual(self.post_on(connection, ROWS), (200, {"result": True}))
+        finally:
+            connection.close()
+        self.assertEqual([upload["status"] for upload in self.listed("/control/uploads")], [200, 0, 200])

@@ -45,6 +45,7 @@ FIELD_TYPES = {
     "upload_not_reply": (bool,),
     "upload_http_error": (int,),
     "upload_close": (bool,),
+    "upload_close_from": (int, type(None)),
     "upload_redirect": (bool,),
     "upload_delay": (int, float),
     "pdf_delay": (int, float),

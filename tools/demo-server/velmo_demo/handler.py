@@ -41,8 +41,11 @@ class DemoServer(ThreadingHTTPServer):
 
 class Handler(BaseHTTPRequestHandler):
     server_version = "VelmoDemo/1.0"
-    # Connections stay open between requests, as a client that sends many may expect.
+    # Connections stay open between requests, as a client that sends many may expect; an
+    # answer's headers and body then go out at once, not held back until the client
+    # acknowledges the headers.
     protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True
 
     def setup(self):
         super().setup()

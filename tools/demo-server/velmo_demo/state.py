@@ -27,6 +27,7 @@ class Behaviour:
     upload_not_reply: bool = False # answer uploads with text that is no reply document
     upload_http_error: int = 0     # answer uploads with this HTTP status instead
     upload_close: bool = False     # close the connection of an upload without answering
+    upload_close_from: int = None  # the same from the k-th upload since the last clear on
     upload_redirect: bool = False  # answer uploads with a redirect to the main page (an expired session)
     upload_delay: float = 0.0      # seconds to wait before answering an upload
     pdf_delay: float = 0.0         # seconds to wait before answering a PDF document

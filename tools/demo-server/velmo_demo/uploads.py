@@ -47,7 +47,8 @@ def answer(state, body, connection=0):
         refusal = behaviour.upload_refuse
         if refusal is not None and refusal["chunk"] == len(state.uploads):
             answered = _reply(False, refusal.get("remark", ""))
-        elif behaviour.upload_close:
+        elif behaviour.upload_close or (behaviour.upload_close_from is not None
+                                        and len(state.uploads) >= behaviour.upload_close_from):
             answered = None
         elif behaviour.upload_redirect:
             answered = REDIRECT
