@@ -1,6 +1,7 @@
 // One spreadsheet import as the client runs it, measured in this process: the workbook
 // loaded, its first sheet found, and its data rows posted chunk after chunk (JSON text,
-// UTF-8, percent-encoded form field "data", one HTTP client per request) to URL.
+// UTF-8, percent-encoded form field "data", over one connection, the next chunk converted
+// while one uploads) to URL.
 //   import_bench URL FILE ROWS_PER_CHUNK
 // Prints one line: rows of the sheet, wall seconds, processor seconds, peak memory, peak
 // memory once the workbook was loaded, chunks the server accepted.

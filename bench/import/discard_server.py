@@ -12,7 +12,10 @@ ACCEPTED = b'{"result":true,"remark":""}'
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
+    # Keeps connections open, and sends an answer's headers and body at once, as a web
+    # server does, instead of holding the body until the client acknowledges the headers.
     protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -77,11 +78,26 @@ bool PrepareRequest(CURL* c, const char* url, const TransferLimits& limits)
 // would resend a post whose reused connection closed without an answer, and a server
 // that stored it before it went would then have it twice.
 struct BodySource {
+    std::span<const std::string_view> pieces;
     std::string_view left;
+
+    explicit BodySource(std::span<const std::string_view> body) : pieces(body) {}
+
+    curl_off_t Size() const
+    {
+        curl_off_t size = 0;
+        for (const std::string_view piece : pieces)
+            size += static_cast<curl_off_t>(piece.size());
+        return size;
+    }
 
     static size_t Read(char* buffer, size_t size, size_t count, void* self)
     {
         auto* source = static_cast<BodySource*>(self);
+        while (source->left.empty() && !source->pieces.empty()) {
+            source->left = source->pieces.front();
+            source->pieces = source->pieces.subspan(1);
+        }
         const size_t bytes = std::min(size * count, source->left.size());
         std::memcpy(buffer, source->left.data(), bytes);
         source->left.remove_prefix(bytes);
@@ -99,7 +115,7 @@ HeaderList SetFormBody(CURL* curl, BodySource& body)
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, &BodySource::Read);
     curl_easy_setopt(curl, CURLOPT_READDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.left.size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, body.Size());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     return headers;
 }
@@ -231,13 +247,13 @@ CURL* CNet::Prepare(const char* url)
     return PrepareRequest(m_handles->easy.get(), url, m_limits) ? m_handles->easy.get() : nullptr;
 }
 
-unsigned int CNet::PostForm(const char* url, std::string_view body, std::string& reply)
+unsigned int CNet::PostForm(const char* url, std::span<const std::string_view> body, std::string& reply)
 {
     reply.clear();
     CURL* curl = url ? Prepare(url) : nullptr;
     if (!curl)
         return 0;
-    BodySource source{body};
+    BodySource source(body);
     const HeaderList headers = SetFormBody(curl, source);
     ReplySink sink{std::move(reply), m_limits.maxBytes};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ReplySink::Write);
@@ -257,7 +273,9 @@ unsigned int CNet::DoPost(const char* url, char** response, const char*, bool, b
         return 0;
     *response = nullptr;
     std::string reply;
-    const unsigned int status = PostForm(url, FormBody(), reply);
+    const std::string body = FormBody();
+    const std::string_view piece = body;
+    const unsigned int status = PostForm(url, {&piece, 1}, reply);
     if (!status)
         return 0;
     *response = new (std::nothrow) char[reply.size() + 1];
@@ -317,7 +335,8 @@ bool CNet::Download(const char* url, const char* targetPath, bool post, Download
     if (!file.Open())
         return false;
     const std::string body = post ? FormBody() : std::string();
-    BodySource source{body};
+    const std::string_view piece = body;
+    BodySource source({&piece, 1});
     HeaderList headers;
     if (post)
         headers = SetFormBody(curl, source);

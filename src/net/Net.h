@@ -3,6 +3,7 @@
 #include "net/TransferLimits.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,10 +44,11 @@ public:
                         bool unusedFlag1 = false, bool unusedFlag2 = false);
     void ReleaseResponse(char** response);
 
-    // Posts body, form fields already encoded as application/x-www-form-urlencoded, from
-    // where it lies, without a copy; the fields added are not sent. Nonzero with reply
-    // holding the answer's body on success, 0 with reply empty as DoPost fails.
-    unsigned int PostForm(const char* url, std::string_view body, std::string& reply);
+    // Posts body, form fields already encoded as application/x-www-form-urlencoded, in
+    // pieces sent one after the other from where they lie; the fields added are not sent.
+    // Nonzero with reply holding the answer's body on success, 0 with reply empty as
+    // DoPost fails.
+    unsigned int PostForm(const char* url, std::span<const std::string_view> body, std::string& reply);
 
     // Stores the body of url as targetPath, replacing any file there. On any failure
     // (no connection, HTTP error status, cut-off transfer, a body past the limit, a full

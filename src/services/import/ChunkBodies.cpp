@@ -1,6 +1,6 @@
 #include "services/import/ChunkBodies.h"
 
-#include "services/import/FormValue.h"
+
 
 #include <utility>
 
@@ -10,18 +10,18 @@ namespace {
 // never held whole beside its encoding.
 class FormValueSink final : public CJsonTextWriter::CSink {
 public:
-    explicit FormValueSink(std::string& body) : m_body(body) {}
-    void Take(std::string_view text) override { FormValue::Append(m_body, text); }
+    explicit FormValueSink(CFormBody& body) : m_body(body) {}
+    void Take(std::string_view text) override { m_body.AppendEncoded(text); }
 
 private:
-    std::string& m_body;
+    CFormBody& m_body;
 };
 
 } // namespace
 
 CChunkBodies::CChunkBodies(const CSheetRows& sheet, const CImportChunks& chunks, std::string_view key,
                            std::size_t maxJsonBytes)
-    : m_chunks(chunks), m_json(sheet, maxJsonBytes), m_key(key),
+    : m_chunks(chunks), m_json(sheet, maxJsonBytes), m_maxJsonBytes(maxJsonBytes), m_key(key),
       m_thread([this](std::stop_token stop) { Convert(std::move(stop)); })
 {
 }
@@ -35,14 +35,26 @@ CChunkBodies::~CChunkBodies()
     m_changed.notify_all();
 }
 
-CChunkBodies::Body CChunkBodies::Make(std::size_t chunk) const
+CChunkBodies::Body CChunkBodies::Make(std::size_t chunk)
 {
     const CImportChunks::Rows rows = m_chunks.Chunk(chunk);
+    // Rows that cannot fit are known before any of them is written.
+    if (m_json.LeastSize(rows.first, rows.end) > m_maxJsonBytes)
+        return {false, {}};
     Body body;
-    body.text = m_key + "=";
+    {
+        std::lock_guard lock(m_lock);
+        if (m_spare)
+            body = std::move(*m_spare);
+        m_spare.reset();
+    }
+    body.text.Clear();
+    body.text.Append(m_key);
+    body.text.Append("=");
     FormValueSink sink(body.text);
     if (!m_json.Write(sink, rows.first, rows.end))
-        body = {false, {}};
+        return {false, {}};
+    body.fits = true;
     return body;
 }
 
@@ -66,6 +78,12 @@ void CChunkBodies::Convert(std::stop_token stop)
         // The next chunk is begun once this one is on its way.
         m_changed.wait(lock, [&] { return (!m_ready && !m_error) || stop.stop_requested(); });
     }
+}
+
+void CChunkBodies::GiveBack(Body body)
+{
+    std::lock_guard lock(m_lock);
+    m_spare = std::move(body);
 }
 
 CChunkBodies::Body CChunkBodies::Next()

@@ -43,18 +43,19 @@ bool CImportRequest::UploadSheet(const CSheetRows& sheet, const Hooks& hooks)
         if (hooks.stopping && hooks.stopping())
             return false;
         const CImportChunks::Rows rows = chunks.Chunk(k);
-        const CChunkBodies::Body body = bodies.Next();
+        CChunkBodies::Body body = bodies.Next();
         if (!body.fits) {
             m_message = TooLarge(rows);
             Failed();
             return true;
         }
-        if (!UploadRows(net, m_uploadUrl, body.text, m_message, hooks.tellUnreachable, hooks.cancel)) {
+        if (!UploadRows(net, m_uploadUrl, body.text.Pieces(), m_message, hooks.tellUnreachable, hooks.cancel)) {
             if (hooks.stopping && hooks.stopping())
                 return false;
             Failed();
             return true;
         }
+        bodies.GiveBack(std::move(body));
         if (m_status == kNothingUploaded)
             m_status = kAllAccepted;
         if (hooks.chunkAccepted)

@@ -5,7 +5,7 @@
 #include "protocol/ReplyInfo.h"
 #include "protocol/WellFormedUtf8.h"
 
-bool UploadRows(CNet& net, const std::string& url, std::string_view formBody, std::string& message,
+bool UploadRows(CNet& net, const std::string& url, std::span<const std::string_view> formBody, std::string& message,
                 const std::function<void()>& tellUnreachable, const CTransferCancel* cancel)
 {
     net.SetLimits(Transfer::kUpload);

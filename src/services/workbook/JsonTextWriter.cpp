@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::size_t kBlockSize = 1 << 20;
 constexpr std::size_t kWordSize = sizeof(std::uint64_t);
 
 // The escape of each byte that has one.

@@ -60,6 +60,9 @@ public:
     // One object of that layout as the next element, values in the order of its names.
     void Object(const CObjectLayout& layout, std::span<const std::string_view> values);
 
+    // The most the writer hands the sink at once, unless a single value is longer.
+    static constexpr std::size_t kBlockSize = 1 << 16;
+
     // Bytes written so far, and whether they are more than the limit.
     std::size_t Size() const { return m_taken + static_cast<std::size_t>(m_at - m_block.get()); }
     bool Overflowed() const { return Size() > m_maxBytes; }

@@ -69,20 +69,23 @@ CRowsJson::CRowsJson(const CSheetRows& sheet, std::size_t maxBytes)
     m_layout = CJsonTextWriter::ObjectLayout(names, kObjectDepth, maxBytes);
 }
 
-// Every row with cells takes at least an object of empty values: a range of rows that
-// cannot fit is known before any of it is written.
-bool CRowsJson::TooLongAtLeast(std::size_t first, std::size_t end) const
+std::size_t CRowsJson::LeastSize(std::size_t first, std::size_t end) const
 {
+    end = std::max(first, end);
     const std::size_t rowsWithCells = std::min(end, CSheetRows::kMaxRows) - std::min(first, CSheetRows::kMaxRows);
+    const std::size_t rowsBeyond = end - first - rowsWithCells;
     if (rowsWithCells == 0)
-        return false;
-    return !m_layout || rowsWithCells > m_maxBytes / m_layout->EmptySize();
+        return rowsBeyond * m_beyondCells.EmptySize();
+    if (!m_layout)
+        return std::numeric_limits<std::size_t>::max();
+    return rowsWithCells * m_layout->EmptySize() + rowsBeyond * m_beyondCells.EmptySize();
 }
 
 bool CRowsJson::Write(CJsonTextWriter::CSink& sink, std::size_t first, std::size_t end) const
 {
     end = std::max(first, end);
-    if (TooLongAtLeast(first, end))
+    // Rows that cannot fit are known before any of them is written.
+    if (LeastSize(first, end) > m_maxBytes)
         return false;
     // A row's values are all made before it is written, each number in its own buffer.
     std::vector<CellTextBuffer> buffers(m_members.size());

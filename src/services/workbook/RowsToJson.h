@@ -25,14 +25,16 @@ public:
     // text would be longer than maxBytes: the sink then has only a part of it.
     bool Write(CJsonTextWriter::CSink& sink, std::size_t first, std::size_t end) const;
 
+    // The fewest bytes the text of rows first..end-1 can take: that of their objects with
+    // every value empty (the most a size can be when the headings alone pass maxBytes).
+    std::size_t LeastSize(std::size_t first, std::size_t end) const;
+
 private:
     struct Member {
         std::string_view name;
         // Where the value comes from: a column, or the row number when there is none.
         std::optional<std::size_t> column;
     };
-
-    bool TooLongAtLeast(std::size_t first, std::size_t end) const;
 
     const CSheetRows& m_sheet;
     std::size_t m_maxBytes;

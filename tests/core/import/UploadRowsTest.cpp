@@ -3,7 +3,7 @@
 #include "UploadServer.h"
 
 #include "net/Net.h"
-#include "services/import/FormValue.h"
+#include "services/import/FormBody.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -31,10 +31,11 @@ protected:
     // user the server is away.
     bool Upload(const std::string& url, const std::string& jsonText)
     {
-        std::string body = "data=";
-        FormValue::Append(body, jsonText);
+        CFormBody body;
+        body.Append("data=");
+        body.AppendEncoded(jsonText);
         CNet net;
-        return UploadRows(net, url, body, m_message, [this] { ++m_unreachableTold; });
+        return UploadRows(net, url, body.Pieces(), m_message, [this] { ++m_unreachableTold; });
     }
 
     static inline std::unique_ptr<UploadServer> s_server;

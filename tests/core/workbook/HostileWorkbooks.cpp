@@ -4,10 +4,6 @@
 #include "SstWriter.h"
 #include "TestWorkbook.h"
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-
 namespace {
 
 std::string Workbook(const CSstWriter& strings, const std::string& records)
@@ -56,11 +52,4 @@ std::string RepeatedTextWorkbook(std::size_t smallRows, std::size_t largeRows, s
             records += Biff::LabelSst(row, static_cast<std::uint16_t>(column), text);
     }
     return Workbook(strings, records);
-}
-
-std::string WriteTestFile(const std::string& name, const std::string& bytes)
-{
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
 }

@@ -15,6 +15,3 @@ std::string LongHeadingsWorkbook(std::size_t headings, std::size_t characters, s
 // then largeRows data rows whose every cell holds one shared text of characters letters.
 std::string RepeatedTextWorkbook(std::size_t smallRows, std::size_t largeRows, std::size_t columns,
                                  std::size_t characters);
-
-// The workbook's bytes in a file of that name in the test's temporary folder; its path.
-std::string WriteTestFile(const std::string& name, const std::string& bytes);

@@ -146,7 +146,7 @@ TEST(JsonTextWriter, LongTextsSpanTheBlocksTheTextIsKeptIn)
     // Handed over a block at a time, never held whole.
     EXPECT_GT(sink.pieces.size(), 4u);
     for (const std::size_t piece : sink.pieces)
-        EXPECT_LE(piece, std::size_t(1) << 20);
+        EXPECT_LE(piece, CJsonTextWriter::kBlockSize);
 }
 
 // Past the limit an object is left unfinished at the value that passed it, and nothing

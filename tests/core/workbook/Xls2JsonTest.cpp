@@ -136,6 +136,14 @@ TEST_P(Xls2JsonRefuses, WithOneLineOnStandardError)
     EXPECT_LT(run.peakKilobytes, kMostKilobytes);
 }
 
+// bytes in a file of that name in the test's temporary folder; its path.
+std::string WriteTestFile(const std::string& name, const std::string& bytes)
+{
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
 std::string NoReadableFirstSheet()
 {
     const std::string path = ::testing::TempDir() + "no_first_sheet.xls";

@@ -3,6 +3,7 @@
 // chunks, and the page hears how it went.
 #include "ClientTestProcess.h"
 #include "ClientWorld.h"
+#include "HostileWorkbooks.h"
 #include "ImportWorkbook.h"
 #include "ModalUser.h"
 #include "TestFolder.h"
@@ -39,7 +40,9 @@
 #include <QWebEngineView>
 
 #include <memory>
+#include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -247,7 +250,8 @@ private slots:
     {
         QVERIFY(m_world->Server().Control({{"clear_requests", true}, {"upload_refuse", nullptr},
                                            {"upload_not_reply", false}, {"upload_http_error", 0},
-                                           {"upload_delay", 0}, {"upload_redirect", false}}));
+                                           {"upload_delay", 0}, {"upload_redirect", false},
+                                           {"upload_close_from", nullptr}}));
         m_dialogLooks = false;
         m_boxesBefore = m_user.Texts().size();
     }
@@ -280,6 +284,9 @@ private slots:
         QCOMPARE(UploadedNumbers(), uploads);
         if (uploads.last().isEmpty())
             QCOMPARE(Text(Uploads().back()["data"]), QStringLiteral("[]"));
+        const auto connections = nlohmann::json::parse(m_world->Server().Get("/control/upload-connections").body)
+                                     .get<std::vector<int>>();
+        QCOMPARE(std::set<int>(connections.begin(), connections.end()).size(), std::size_t(1));
         QTRY_VERIFY(!WaitDialogShown());
         QVERIFY(Boxes().isEmpty());
     }
@@ -344,6 +351,8 @@ private slots:
         QTest::newRow("first refused, no remark") << R"({"upload_refuse": {"chunk": 0, "remark": ""}})"
                                                   << false << 1 << 0 << U("文件上传失败") << false;
         QTest::newRow("server away") << "{}" << true << 0 << 0 << U("文件上传失败") << true;
+        QTest::newRow("connection closed at the second") << R"({"upload_close_from": 1})" << false << 2 << 2
+                                                         << U("文件上传失败") << true;
         QTest::newRow("HTTP 500") << R"({"upload_http_error": 500})" << false << 1 << 0 << U("文件上传失败") << true;
         QTest::newRow("redirect of an expired session") << R"({"upload_redirect": true})" << false << 1 << 0
                                                         << U("文件上传失败") << true;
@@ -377,6 +386,22 @@ private slots:
         } else {
             QVERIFY(Boxes().isEmpty());
         }
+        QTRY_VERIFY(!WaitDialogShown());
+    }
+
+    // A workbook of about 1 MB whose rows would make 1.9 GB of JSON: the first chunk is
+    // too large to send, and the page hears which rows.
+    void aChunkTooLargeToSendIsTold()
+    {
+        CVelmoView* page = OpenImportPage(1000);
+        QVERIFY(page);
+        ChooseFile(WriteWorkbook("long-headings.xls", LongHeadingsWorkbook(16, 60000, 2003)));
+        PressImport(page);
+        QTRY_COMPARE_WITH_TIMEOUT(Results(page).size(), 1, kImportTimeoutMs);
+        QCOMPARE(Results(page),
+                 (PageResults{{0, U("第 4 至 1003 行的数据超过单次上传的上限 16 MiB，这些行及其后的行都未上传")}}));
+        QVERIFY(Uploads().empty());
+        QVERIFY(Boxes().isEmpty());
         QTRY_VERIFY(!WaitDialogShown());
     }
 
