@@ -10,8 +10,9 @@ asan_build=${VELMO_ASAN_BUILD:-$root/build-asan}
 tsan_build=${VELMO_TSAN_BUILD:-$root/build-tsan}
 
 # The print queue and worker, the configuration store with concurrent readers and writers,
-# the import's threads, the HTTP client used from several threads and the support log.
-thread_tests=(print_test config_test import_threads_test net_test support_log_test)
+# the import's threads and its conversion ahead of the uploads, the HTTP client used from
+# several threads and the support log.
+thread_tests=(print_test config_test import_threads_test import_request_test net_test support_log_test)
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
