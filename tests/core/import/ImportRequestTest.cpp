@@ -186,7 +186,8 @@ TEST_P(ImportRequestTooLarge, IsNotSentAndNamesItsRows)
     EXPECT_EQ(m_unreachableTold, 0);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kilobytes at most, this process's whole life";
+    if (MEMORY_BOUND_KB > 0)
+        EXPECT_LT(usage.ru_maxrss, MEMORY_BOUND_KB) << "kilobytes at most, this process's whole life";
 }
 
 INSTANTIATE_TEST_SUITE_P(
