@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
 
+class CImportChunks;
 class CSheetRows;
 class CTransferCancel;
 
@@ -44,10 +46,16 @@ public:
     const std::string& GetMessage() const { return m_message; }
 
 private:
+    // How an upload of chunks ended, for the support log.
+    enum class Outcome { kAccepted, kTooLarge, kFailed, kStopped };
+
+    Outcome UploadChunks(const CSheetRows& sheet, const CImportChunks& chunks, const Hooks& hooks);
     void Failed();
+    void Log(const CImportChunks& chunks, Outcome outcome, std::chrono::steady_clock::duration took) const;
 
     std::string m_uploadUrl;
     int m_rowsPerChunk;
     int m_status = kNothingUploaded;
     std::string m_message;
+    std::size_t m_chunksAccepted = 0;
 };
