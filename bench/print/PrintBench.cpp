@@ -135,7 +135,7 @@ private:
     std::optional<PrintOutcome> m_outcome;
     PrintQueue m_queue;
     PrintWorker m_worker{m_queue,
-                         [](const PrintJob& job, std::stop_token stop) { return ProcessPrintJob(job, {}, stop); },
+                         [](const PrintJob& job, std::stop_token stop) { return FetchPrintJob(job, {}, stop); },
                          [this](const PrintJob&, PrintOutcome outcome) {
                              std::lock_guard lock(m_lock);
                              m_outcome = outcome;

@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -79,18 +78,14 @@ protected:
             : "";
     }
 
-    // Waits for the file that printer has written under pdfRoot (a private CUPS's
-    // VELMO_CUPS_PDF_DIR) with text on it; empty when none comes.
-    std::string WaitForPrinted(const std::string& pdfRoot, const std::string& printer, const std::string& text) const
+    // The file that printer has written under pdfRoot (a private CUPS's VELMO_CUPS_PDF_DIR)
+    // with text on it; empty when there is none.
+    std::string FindPrinted(const std::string& pdfRoot, const std::string& printer, const std::string& text) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::error_code error;
-            for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(pdfRoot) / printer, error)) {
-                if (entry.path().extension() == ".pdf" && PdfText(entry.path().string()).find(text) != std::string::npos)
-                    return entry.path().string();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(pdfRoot) / printer, error)) {
+            if (entry.path().extension() == ".pdf" && PdfText(entry.path().string()).find(text) != std::string::npos)
+                return entry.path().string();
         }
         return {};
     }

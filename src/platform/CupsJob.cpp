@@ -1,0 +1,157 @@
+#include "platform/CupsJob.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+namespace CupsJob {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A job is asked for its state often at first, as a label is done in well under a
+// second, then less often.
+constexpr std::chrono::milliseconds kFirstPoll{5};
+constexpr std::chrono::milliseconds kLongestPoll{25};
+// What a scheduler is given to answer a cancel, also after stop was requested.
+constexpr std::chrono::seconds kCancelTimeLimit{10};
+constexpr int kConnectTimeoutMs = 30000;
+
+// Until when a request to the scheduler may wait, and for whom; libcups asks each second.
+struct Patience {
+    Clock::time_point deadline;
+    std::stop_token stop;
+};
+
+int KeepWaiting(http_t*, void* data)
+{
+    const auto* patience = static_cast<const Patience*>(data);
+    return !patience->stop.stop_requested() && Clock::now() < patience->deadline;
+}
+
+class Connection {
+public:
+    explicit Connection(Patience& patience)
+    {
+        // The thread's libcups keeps the scheduler it first found: read it afresh, as lp does.
+        cupsSetServer(nullptr);
+        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs,
+                              nullptr);
+        if (m_http)
+            httpSetTimeout(m_http, 1.0, KeepWaiting, &patience);
+    }
+    ~Connection()
+    {
+        if (m_http)
+            httpClose(m_http);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    http_t* Http() const { return m_http; }
+
+private:
+    http_t* m_http = nullptr;
+};
+
+class OptionList {
+public:
+    OptionList() = default;
+    ~OptionList() { cupsFreeOptions(m_count, m_options); }
+    OptionList(const OptionList&) = delete;
+    OptionList& operator=(const OptionList&) = delete;
+
+    void Set(const char* name, const char* value) { m_count = cupsAddOption(name, value, m_count, &m_options); }
+    void SetUnlessSet(const char* name, const char* value)
+    {
+        if (!cupsGetOption(name, m_count, m_options))
+            Set(name, value);
+    }
+    int Count() const { return m_count; }
+    cups_option_t* Options() const { return m_options; }
+
+private:
+    int m_count = 0;
+    cups_option_t* m_options = nullptr;
+};
+
+// The job's state, 0 while it cannot be read.
+int JobState(http_t* http, int job)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    int state = 0;
+    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
+        if (ipp_attribute_t* attribute = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+            state = ippGetInteger(attribute, 0);
+    }
+    ippDelete(response);
+    return state;
+}
+
+// Sleeps for duration, or until stop is requested.
+void Pause(std::chrono::milliseconds duration, std::stop_token stop)
+{
+    std::mutex lock;
+    std::condition_variable_any never;
+    std::unique_lock held(lock);
+    never.wait_for(held, stop, duration, [] { return false; });
+}
+
+} // namespace
+
+bool PrintAndFollow(const std::string& path, const std::string& printer, const std::string& title,
+                    const Options& options, std::chrono::milliseconds timeLimit, std::stop_token stop)
+{
+    Patience patience{Clock::now() + timeLimit, stop};
+    const Connection connection(patience);
+    http_t* http = connection.Http();
+    if (!http)
+        return false;
+
+    const std::size_t slash = printer.find('/');
+    const std::string queue = printer.substr(0, slash);
+    const std::string instance = slash == std::string::npos ? std::string() : printer.substr(slash + 1);
+    OptionList jobOptions;
+    for (const auto& [name, value] : options)
+        jobOptions.Set(name.c_str(), value.c_str());
+    // The printer's own settings (resolution, media type...) stand wherever ours are silent.
+    if (cups_dest_t* dest = cupsGetNamedDest(http, queue.c_str(), instance.empty() ? nullptr : instance.c_str())) {
+        for (int i = 0; i < dest->num_options; ++i)
+            jobOptions.SetUnlessSet(dest->options[i].name, dest->options[i].value);
+        cupsFreeDests(1, dest);
+    }
+    const int job = cupsPrintFile2(http, queue.c_str(), path.c_str(), title.c_str(), jobOptions.Count(),
+                                   jobOptions.Options());
+    if (job <= 0)
+        return false;
+
+    std::chrono::milliseconds poll = kFirstPoll;
+    for (;;) {
+        const int state = JobState(http, job);
+        if (state == IPP_JSTATE_COMPLETED)
+            return true;
+        if (state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED)
+            return false;
+        // A stopped job waits for the printer to be started again: it would print later.
+        if (state == IPP_JSTATE_STOPPED || stop.stop_requested() || Clock::now() >= patience.deadline)
+            break;
+        Pause(std::min(poll, std::chrono::duration_cast<std::chrono::milliseconds>(patience.deadline - Clock::now())),
+              stop);
+        poll = std::min(poll * 2, kLongestPoll);
+    }
+    patience = {Clock::now() + kCancelTimeLimit, {}};
+    cupsCancelJob2(http, queue.c_str(), job, 0);
+    return false;
+}
+
+} // namespace CupsJob
