@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 
 namespace CupsJob {
 
@@ -107,16 +108,81 @@ void Pause(std::chrono::milliseconds duration, std::stop_token stop)
     never.wait_for(held, stop, duration, [] { return false; });
 }
 
+// A job in CUPS with the connection that sent it.
+class SentJob final : public Sent {
+public:
+    SentJob(std::unique_ptr<Patience> patience, std::unique_ptr<Connection> connection, std::string queue, int job)
+        : m_patience(std::move(patience))
+        , m_connection(std::move(connection))
+        , m_queue(std::move(queue))
+        , m_job(job)
+    {
+    }
+
+    ~SentJob() override
+    {
+        if (!m_ended)
+            Cancel();
+    }
+
+    bool Follow(std::stop_token stop) override
+    {
+        if (m_ended)
+            return m_completed;
+        m_patience->stop = stop;
+        http_t* http = m_connection->Http();
+        std::chrono::milliseconds poll = kFirstPoll;
+        for (;;) {
+            const int state = JobState(http, m_job);
+            if (state == IPP_JSTATE_COMPLETED || state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED) {
+                m_ended = true;
+                m_completed = state == IPP_JSTATE_COMPLETED;
+                return m_completed;
+            }
+            // A stopped job waits for the printer to be started again: it would print later.
+            if (state == IPP_JSTATE_STOPPED || stop.stop_requested() || Clock::now() >= m_patience->deadline)
+                break;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_patience->deadline - Clock::now());
+            Pause(std::min(poll, left), stop);
+            poll = std::min(poll * 2, kLongestPoll);
+        }
+        Cancel();
+        return false;
+    }
+
+private:
+    void Cancel()
+    {
+        m_ended = true;
+        *m_patience = {Clock::now() + kCancelTimeLimit, {}};
+        cupsCancelJob2(m_connection->Http(), m_queue.c_str(), m_job, 0);
+    }
+
+    std::unique_ptr<Patience> m_patience; // where the connection's wait looks
+    std::unique_ptr<Connection> m_connection;
+    std::string m_queue;
+    int m_job;
+    bool m_ended = false;
+    bool m_completed = false;
+};
+
+// What a job's options are: a scheduler's description of its printer (its state, address,
+// make) goes with its destination but is none.
+bool IsJobOption(std::string_view name)
+{
+    return !name.starts_with("printer-") && !name.starts_with("marker-") && name != "device-uri";
+}
+
 } // namespace
 
-bool PrintAndFollow(const std::string& path, const std::string& printer, const std::string& title,
-                    const Options& options, std::chrono::milliseconds timeLimit, std::stop_token stop)
+std::unique_ptr<Sent> Send(const std::string& path, const std::string& printer, const std::string& title,
+                           const Options& options, std::chrono::milliseconds timeLimit, std::stop_token stop)
 {
-    Patience patience{Clock::now() + timeLimit, stop};
-    const Connection connection(patience);
-    http_t* http = connection.Http();
+    auto patience = std::make_unique<Patience>(Patience{Clock::now() + timeLimit, stop});
+    auto connection = std::make_unique<Connection>(*patience);
+    http_t* http = connection->Http();
     if (!http)
-        return false;
+        return nullptr;
 
     const std::size_t slash = printer.find('/');
     const std::string queue = printer.substr(0, slash);
@@ -126,32 +192,17 @@ bool PrintAndFollow(const std::string& path, const std::string& printer, const s
         jobOptions.Set(name.c_str(), value.c_str());
     // The printer's own settings (resolution, media type...) stand wherever ours are silent.
     if (cups_dest_t* dest = cupsGetNamedDest(http, queue.c_str(), instance.empty() ? nullptr : instance.c_str())) {
-        for (int i = 0; i < dest->num_options; ++i)
-            jobOptions.SetUnlessSet(dest->options[i].name, dest->options[i].value);
+        for (int i = 0; i < dest->num_options; ++i) {
+            if (IsJobOption(dest->options[i].name))
+                jobOptions.SetUnlessSet(dest->options[i].name, dest->options[i].value);
+        }
         cupsFreeDests(1, dest);
     }
     const int job = cupsPrintFile2(http, queue.c_str(), path.c_str(), title.c_str(), jobOptions.Count(),
                                    jobOptions.Options());
     if (job <= 0)
-        return false;
-
-    std::chrono::milliseconds poll = kFirstPoll;
-    for (;;) {
-        const int state = JobState(http, job);
-        if (state == IPP_JSTATE_COMPLETED)
-            return true;
-        if (state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED)
-            return false;
-        // A stopped job waits for the printer to be started again: it would print later.
-        if (state == IPP_JSTATE_STOPPED || stop.stop_requested() || Clock::now() >= patience.deadline)
-            break;
-        Pause(std::min(poll, std::chrono::duration_cast<std::chrono::milliseconds>(patience.deadline - Clock::now())),
-              stop);
-        poll = std::min(poll * 2, kLongestPoll);
-    }
-    patience = {Clock::now() + kCancelTimeLimit, {}};
-    cupsCancelJob2(http, queue.c_str(), job, 0);
-    return false;
+        return nullptr;
+    return std::make_unique<SentJob>(std::move(patience), std::move(connection), queue, job);
 }
 
 } // namespace CupsJob

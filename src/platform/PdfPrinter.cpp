@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 #ifndef _WIN32
 #include "platform/CupsJob.h"
@@ -40,11 +41,12 @@ std::string DefaultGhostscript(const std::string& appPath, const std::string& pr
     return appPath + programName;
 }
 
-bool Print(const Settings& settings, const std::string& pdfPath, const std::string& printer, long long widthPoints,
-           long long heightPoints, std::stop_token stop)
+Pending Start(const Settings& settings, const std::string& pdfPath, const std::string& printer, long long widthPoints,
+              long long heightPoints, std::stop_token stop)
 {
     const std::string parameters = WindowsGhostscriptParameters(widthPoints, heightPoints, printer, pdfPath);
-    return ChildProcess::RunCommandLine(settings.ghostscript, parameters, kRenderTimeLimit, stop).Succeeded();
+    const bool printed = ChildProcess::RunCommandLine(settings.ghostscript, parameters, kRenderTimeLimit, stop).Succeeded();
+    return [printed](std::stop_token) { return printed; };
 }
 
 #else
@@ -75,16 +77,22 @@ bool CreateExclusively(const std::string& path)
 }
 
 // Sends the PDF at path to CUPS on pages of the given size in points, the page's content
-// fitted to them, and waits for the job to be printed.
-bool SendToCups(const std::string& path, const std::string& printer, const std::string& width,
-                const std::string& height, std::chrono::seconds timeLimit, std::stop_token stop)
+// fitted to them.
+Pending SendToCups(const std::string& path, const std::string& printer, const std::string& width,
+                   const std::string& height, std::chrono::seconds timeLimit, std::stop_token stop)
 {
     // media alone comes out a point short (CUPS rounds it through other units); PageSize
     // keeps the points as given.
     const std::string size = "Custom." + width + "x" + height;
     const std::string title = std::filesystem::path(path).filename().string();
-    return CupsJob::PrintAndFollow(path, printer, title, {{"media", size}, {"PageSize", size}, {"fit-to-page", "true"}},
-                                   timeLimit, stop);
+    std::shared_ptr<CupsJob::Sent> sent = CupsJob::Send(
+        path, printer, title, {{"media", size}, {"PageSize", size}, {"fit-to-page", "true"}}, timeLimit, stop);
+    return [sent](std::stop_token followStop) { return sent && sent->Follow(followStop); };
+}
+
+Pending Failed()
+{
+    return [](std::stop_token) { return false; };
 }
 
 } // namespace
@@ -94,8 +102,8 @@ std::string DefaultGhostscript(const std::string&, const std::string&)
     return "gs";
 }
 
-bool Print(const Settings& settings, const std::string& pdfPath, const std::string& printer, long long widthPoints,
-           long long heightPoints, std::stop_token stop)
+Pending Start(const Settings& settings, const std::string& pdfPath, const std::string& printer, long long widthPoints,
+              long long heightPoints, std::stop_token stop)
 {
     const std::string width = std::to_string(widthPoints);
     const std::string height = std::to_string(heightPoints);
@@ -104,15 +112,23 @@ bool Print(const Settings& settings, const std::string& pdfPath, const std::stri
 
     const std::string rendered = pdfPath + ".pdf";
     if (!CreateExclusively(rendered))
-        return false;
+        return Failed();
     const RemovedAtEnd renderedGoes(rendered);
     const ChildProcess::Result render = ChildProcess::Run(settings.ghostscript,
         {"-dSAFER", "-dFIXEDMEDIA", "-dDEVICEWIDTHPOINTS=" + width, "-dDEVICEHEIGHTPOINTS=" + height, "-dNoCancel",
          "-dNOPAUSE", "-dBATCH", "-q", "-sDEVICE=pdfwrite", "-sOutputFile=" + GhostscriptOutputFile(rendered), pdfPath},
         kRenderTimeLimit, stop);
-    return render.Succeeded() && SendToCups(rendered, printer, width, height, settings.jobTimeLimit, stop);
+    if (!render.Succeeded())
+        return Failed();
+    return SendToCups(rendered, printer, width, height, settings.jobTimeLimit, stop);
 }
 
 #endif
+
+bool Print(const Settings& settings, const std::string& pdfPath, const std::string& printer, long long widthPoints,
+           long long heightPoints, std::stop_token stop)
+{
+    return Start(settings, pdfPath, printer, widthPoints, heightPoints, stop)(stop);
+}
 
 } // namespace PdfPrinter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <stop_token>
 #include <string>
 
@@ -25,6 +26,17 @@ struct Settings {
 // The Ghostscript program when the settings name none: on Windows programName in the
 // application folder appPath, here "gs" from PATH.
 std::string DefaultGhostscript(const std::string& appPath, const std::string& programName);
+
+// A print handed to the printer: waits for it to be done and tells whether it was (as
+// Print); stop as there. A print that goes before it was waited for to its end is
+// cancelled.
+using Pending = std::function<bool(std::stop_token stop)>;
+
+// Hands pdfPath to printer as Print does and returns at once once the printer has it (here
+// once CUPS has taken the job, on Windows once Ghostscript is done), so that the next
+// document can be handed on while this one prints.
+Pending Start(const Settings& settings, const std::string& pdfPath, const std::string& printer, long long widthPoints,
+              long long heightPoints, std::stop_token stop = {});
 
 // Prints pdfPath on printer on pages of widthPoints x heightPoints (1/72 inch), waiting
 // until the job is done. True once it is: here once CUPS reports it completed, on Windows

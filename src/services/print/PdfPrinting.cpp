@@ -28,9 +28,34 @@ bool StartsAsPdf(const std::string& path)
     return file.read(start, sizeof start) && std::string_view(start, sizeof start) == kPdfStart;
 }
 
-PrintWorker::PrintStep Answer(PrintOutcome outcome)
+PrintWorker::Outcome Known(PrintOutcome outcome)
 {
     return [outcome](std::stop_token) { return outcome; };
+}
+
+PrintWorker::PrintStep Answer(PrintOutcome outcome)
+{
+    return [outcome](std::stop_token) { return Known(outcome); };
+}
+
+// Hands the PDF at path to the printer configured for printerKind, as StartPdfFile says.
+PrintWorker::Outcome StartPdfFile(const std::string& path, std::string_view printerKind, int width, int height,
+                                  const AskForPrinterFunction& askForPrinter, std::stop_token stop)
+{
+    const std::optional<PrinterKind> kind = PrinterKindFromText(printerKind);
+    if (!kind)
+        return Known(PrintOutcome::PrintFailed);
+    std::string printer = ConfiguredPrinter(*kind);
+    while (printer.empty()) {
+        if (stop.stop_requested() || !askForPrinter || !askForPrinter())
+            return Known(PrintOutcome::PrintFailed);
+        printer = ConfiguredPrinter(*kind);
+    }
+    PdfPrinter::Pending pending = PdfPrinter::Start(ConfiguredPrintSettings(), path, printer, width * kPointsPerUnit,
+                                                    height * kPointsPerUnit, stop);
+    return [pending](std::stop_token waitStop) {
+        return pending(waitStop) ? PrintOutcome::Printed : PrintOutcome::PrintFailed;
+    };
 }
 
 } // namespace
@@ -59,31 +84,20 @@ PrintWorker::PrintStep FetchPrintJob(const PrintJob& job, const AskForPrinterFun
     // programs included.
     if (!StartsAsPdf(path))
         return Answer(PrintOutcome::PrintFailed);
+    // The printer has its own copy once it has the job, so the download goes with the step.
     return [download, path, kind = job.printerKind, width = job.width, height = job.height,
             askForPrinter](std::stop_token printStop) {
-        return PrintPdfFile(path, kind, width, height, askForPrinter, printStop)
-            ? PrintOutcome::Printed
-            : PrintOutcome::PrintFailed;
+        return StartPdfFile(path, kind, width, height, askForPrinter, printStop);
     };
 }
 
 PrintOutcome ProcessPrintJob(const PrintJob& job, const AskForPrinterFunction& askForPrinter, std::stop_token stop)
 {
-    return FetchPrintJob(job, askForPrinter, stop)(stop);
+    return FetchPrintJob(job, askForPrinter, stop)(stop)(stop);
 }
 
 bool PrintPdfFile(const std::string& path, std::string_view printerKind, int width, int height,
                   const AskForPrinterFunction& askForPrinter, std::stop_token stop)
 {
-    const std::optional<PrinterKind> kind = PrinterKindFromText(printerKind);
-    if (!kind)
-        return false;
-    std::string printer = ConfiguredPrinter(*kind);
-    while (printer.empty()) {
-        if (stop.stop_requested() || !askForPrinter || !askForPrinter())
-            return false;
-        printer = ConfiguredPrinter(*kind);
-    }
-    return PdfPrinter::Print(ConfiguredPrintSettings(), path, printer, width * kPointsPerUnit,
-                             height * kPointsPerUnit, stop);
+    return StartPdfFile(path, printerKind, width, height, askForPrinter, stop)(stop) == PrintOutcome::Printed;
 }

@@ -13,13 +13,14 @@
 using AskForPrinterFunction = std::function<bool()>;
 
 // Downloads the job's PDF into a fresh file of the temporary PDF folder and returns what
-// prints it with PrintPdfFile in the job's turn; or what answers at once that the download
-// failed (no file, or an empty one) or that it cannot be printed (a text past its limit,
-// a file that is no PDF). The file is gone again once the step has gone.
+// hands it to the printer in the job's turn, as PrintPdfFile does but without waiting for
+// the printer to finish; or what answers that the download failed (no file, or an empty
+// one) or that it cannot be printed (a text past its limit, a file that is no PDF). The
+// file is gone again once the step has gone.
 PrintWorker::PrintStep FetchPrintJob(const PrintJob& job, const AskForPrinterFunction& askForPrinter,
                                      std::stop_token stop = {});
 
-// Fetches the job and prints it at once.
+// Fetches the job and prints it at once, waiting for the printer to finish.
 PrintOutcome ProcessPrintJob(const PrintJob& job, const AskForPrinterFunction& askForPrinter,
                              std::stop_token stop = {});
 

@@ -69,7 +69,10 @@ private:
 PrintWorker::FetchFunction PrintingWith(std::function<PrintOutcome(const PrintJob& job, std::stop_token stop)> print)
 {
     return [print](const PrintJob& job, std::stop_token) {
-        return [print, job](std::stop_token stop) { return print(job, stop); };
+        return [print, job](std::stop_token stop) {
+            const PrintOutcome outcome = print(job, stop);
+            return [outcome](std::stop_token) { return outcome; };
+        };
     };
 }
 
@@ -152,7 +155,8 @@ TEST(PrintWorkerAhead, FetchesAtMostFourAheadInOrderWhileOneJobPrints)
                 std::unique_lock waiting(lock);
                 ++started;
                 changed.wait(waiting, [&] { return release; });
-                return tag == "3" ? PrintOutcome::DownloadFailed : PrintOutcome::Printed;
+                const PrintOutcome outcome = tag == "3" ? PrintOutcome::DownloadFailed : PrintOutcome::Printed;
+                return PrintWorker::Outcome([outcome](std::stop_token) { return outcome; });
             };
         },
         [&](const PrintJob& job, PrintOutcome outcome) {
@@ -178,6 +182,65 @@ TEST(PrintWorkerAhead, FetchesAtMostFourAheadInOrderWhileOneJobPrints)
     EXPECT_LE(mostAhead, PrintWorker::kJobsAhead + 1);
 }
 
+// Jobs are handed to the printer while the ones before print, at most kJobsAtPrinter at a
+// time; their results are reported in the order asked even when later ones end first; on
+// stop, what the printer still has is dropped (which cancels it).
+TEST(PrintWorkerAtPrinter, HandsOnWhileOthersPrintAndReportsInOrder)
+{
+    PrintQueue queue;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> handed;
+    std::vector<std::string> reported;
+    std::vector<std::weak_ptr<int>> atPrinter;
+    bool firstDone = false;
+    PrintWorker worker(
+        queue,
+        [&](const PrintJob& job, std::stop_token) {
+            return [&, tag = job.tag](std::stop_token) {
+                auto job = std::make_shared<int>(0);
+                std::lock_guard held(lock);
+                handed.push_back(tag);
+                atPrinter.push_back(job);
+                changed.notify_all();
+                return PrintWorker::Outcome([&, job, tag](std::stop_token stop) {
+                    std::unique_lock waiting(lock);
+                    if (tag == "0")
+                        changed.wait(waiting, [&] { return firstDone; });
+                    if (tag == "4") {
+                        std::condition_variable_any never;
+                        never.wait(waiting, stop, [] { return false; });
+                    }
+                    return tag == "2" ? PrintOutcome::PrintFailed : PrintOutcome::Printed;
+                });
+            };
+        },
+        [&](const PrintJob& job, PrintOutcome outcome) {
+            std::lock_guard held(lock);
+            reported.push_back(job.tag + (outcome == PrintOutcome::Printed ? "" : "!"));
+            changed.notify_all();
+        });
+    for (int i = 0; i < 12; ++i)
+        queue.Push(Job(std::to_string(i)));
+    worker.Start();
+
+    std::unique_lock held(lock);
+    ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(30), [&] { return handed.size() == 1 + PrintWorker::kJobsAtPrinter; }));
+    EXPECT_FALSE(changed.wait_for(held, std::chrono::milliseconds(100),
+                                  [&] { return handed.size() > 1 + PrintWorker::kJobsAtPrinter || !reported.empty(); }));
+    firstDone = true;
+    changed.notify_all();
+    // The fifth never ends by itself: the first four are reported, in order, and no more.
+    ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(30), [&] { return reported.size() == 4; }));
+    EXPECT_EQ(reported, (std::vector<std::string>{"0", "1", "2!", "3"}));
+    ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(30), [&] { return handed.size() == 5 + PrintWorker::kJobsAtPrinter; }));
+    held.unlock();
+    worker.Stop();
+    EXPECT_EQ(reported.size(), 4u);
+    for (const std::weak_ptr<int>& job : atPrinter)
+        EXPECT_TRUE(job.expired());
+}
+
 // Stopping drops what was fetched ahead (a download's file goes with its step) and leaves
 // the jobs not yet fetched in the queue.
 TEST(PrintWorkerAhead, StoppingDropsTheFetchedStepsAndKeepsTheQueue)
@@ -201,7 +264,7 @@ TEST(PrintWorkerAhead, StoppingDropsTheFetchedStepsAndKeepsTheQueue)
                 std::condition_variable_any never;
                 std::unique_lock waiting(waitLock);
                 never.wait(waiting, stop, [] { return false; });
-                return PrintOutcome::Printed;
+                return PrintWorker::Outcome([](std::stop_token) { return PrintOutcome::Printed; });
             };
         },
         [](const PrintJob&, PrintOutcome) { ADD_FAILURE() << "reported after stop"; });
