@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 namespace CupsJob {
@@ -18,20 +19,32 @@ using namespace std::chrono_literals;
 // second, then less often.
 constexpr std::chrono::milliseconds kFirstPoll{5};
 constexpr std::chrono::milliseconds kLongestPoll{25};
-// What a scheduler is given to answer a cancel, also after stop was requested.
+// What a scheduler is given to answer a cancel, or to take a job being sent, after stop
+// was requested.
 constexpr std::chrono::seconds kCancelTimeLimit{10};
 constexpr int kConnectTimeoutMs = 30000;
 
 // Until when a request to the scheduler may wait, and for whom; libcups asks each second.
+// Once stop is requested the request may still go on for grace: a job half sent when the
+// client quits would stay in CUPS, unfinished, rather than be cancelled.
 struct Patience {
     Clock::time_point deadline;
     std::stop_token stop;
+    Clock::duration grace{};
+    std::optional<Clock::time_point> stopSeen;
 };
 
 int KeepWaiting(http_t*, void* data)
 {
-    const auto* patience = static_cast<const Patience*>(data);
-    return !patience->stop.stop_requested() && Clock::now() < patience->deadline;
+    auto* patience = static_cast<Patience*>(data);
+    const Clock::time_point now = Clock::now();
+    if (now >= patience->deadline)
+        return 0;
+    if (!patience->stop.stop_requested())
+        return 1;
+    if (!patience->stopSeen)
+        patience->stopSeen = now;
+    return now < *patience->stopSeen + patience->grace;
 }
 
 class Connection {
@@ -130,6 +143,7 @@ public:
         if (m_ended)
             return m_completed;
         m_patience->stop = stop;
+        m_patience->grace = {};
         http_t* http = m_connection->Http();
         std::chrono::milliseconds poll = kFirstPoll;
         for (;;) {
@@ -178,7 +192,7 @@ bool IsJobOption(std::string_view name)
 std::unique_ptr<Sent> Send(const std::string& path, const std::string& printer, const std::string& title,
                            const Options& options, std::chrono::milliseconds timeLimit, std::stop_token stop)
 {
-    auto patience = std::make_unique<Patience>(Patience{Clock::now() + timeLimit, stop});
+    auto patience = std::make_unique<Patience>(Patience{Clock::now() + timeLimit, stop, kCancelTimeLimit, {}});
     auto connection = std::make_unique<Connection>(*patience);
     http_t* http = connection->Http();
     if (!http)
