@@ -18,7 +18,9 @@ using namespace std::chrono_literals;
 // A job is asked for its state often at first, as a label is done in well under a
 // second, then less often.
 constexpr std::chrono::milliseconds kFirstPoll{5};
-constexpr std::chrono::milliseconds kLongestPoll{25};
+constexpr std::chrono::milliseconds kQuickPoll{10};
+constexpr std::chrono::seconds kQuickPolling{2};
+constexpr std::chrono::milliseconds kLongestPoll{250};
 // What a scheduler is given to answer a cancel, or to take a job being sent, after stop
 // was requested.
 constexpr std::chrono::seconds kCancelTimeLimit{10};
@@ -145,6 +147,7 @@ public:
         m_patience->stop = stop;
         m_patience->grace = {};
         http_t* http = m_connection->Http();
+        const Clock::time_point start = Clock::now();
         std::chrono::milliseconds poll = kFirstPoll;
         for (;;) {
             const int state = JobState(http, m_job);
@@ -158,7 +161,7 @@ public:
                 break;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_patience->deadline - Clock::now());
             Pause(std::min(poll, left), stop);
-            poll = std::min(poll * 2, kLongestPoll);
+            poll = std::min(poll * 2, Clock::now() - start < kQuickPolling ? kQuickPoll : kLongestPoll);
         }
         Cancel();
         return false;
