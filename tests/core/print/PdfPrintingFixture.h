@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -79,13 +81,20 @@ protected:
     }
 
     // The file that printer has written under pdfRoot (a private CUPS's VELMO_CUPS_PDF_DIR)
-    // with text on it; empty when there is none.
+    // with text on it; empty when there is none. The newest jobs are looked at first.
     std::string FindPrinted(const std::string& pdfRoot, const std::string& printer, const std::string& text) const
     {
+        std::vector<std::pair<long, std::string>> jobs;
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(pdfRoot) / printer, error)) {
-            if (entry.path().extension() == ".pdf" && PdfText(entry.path().string()).find(text) != std::string::npos)
-                return entry.path().string();
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".pdf")
+                jobs.emplace_back(name.starts_with("job_") ? std::atol(name.c_str() + 4) : 0, entry.path().string());
+        }
+        std::sort(jobs.rbegin(), jobs.rend());
+        for (const auto& [number, file] : jobs) {
+            if (PdfText(file).find(text) != std::string::npos)
+                return file;
         }
         return {};
     }
