@@ -1,9 +1,11 @@
-// Printing a label: a job pushed into our print queue until its result is reported (the
-// worker downloads the PDF, runs Ghostscript and lp, and CUPS has accepted the job), against
-// the same Ghostscript and lp commands run by hand on the same PDF. Runs alternate between
-// the two; medians are compared. Needs a CUPS with a printer LABEL (CUPS_SERVER; run_bench.sh
-// starts a private one).
-//   print_bench [--runs N]
+// Printing labels, from the page's call until CUPS reports the jobs completed: our print
+// queue and worker (the PDF straight to CUPS through libcups, the next ones downloading
+// meanwhile; and with [Print] Engine=ghostscript) against Ghostscript and lp run by hand
+// on the same PDF, as the client printed before, waiting for CUPS the same way. One label
+// at a time, and bursts of labels from one page against as many runs by hand. Runs
+// alternate between the contenders; medians are compared. Needs a CUPS with the printers
+// of tools/cups/start-cups.sh (CUPS_SERVER; run_bench.sh starts a private one).
+//   print_bench [--runs N] [--burst-runs N] [--burst N] [--printer NAME]...
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "platform/ChildProcess.h"
@@ -14,6 +16,8 @@
 #include "HttpTestServer.h"
 #include "TestFolder.h"
 
+#include <cups/cups.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -21,8 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,7 +45,6 @@ using namespace std::chrono_literals;
 
 constexpr int kWidth = 100;
 constexpr int kHeight = 150;
-const std::string kPrinter = "LABEL";
 
 double Milliseconds(Clock::duration duration)
 {
@@ -85,73 +88,124 @@ bool RunByHand(std::vector<std::string> words)
     return !failed && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The same commands as the print worker's, on a local copy of the label.
-bool PrintByHand(const std::string& pdf)
+// The commands the client ran before, on a local copy of the label: Ghostscript renders
+// a PDF of the page size, lp hands it to CUPS.
+bool GhostscriptAndLp(const std::string& pdf, const std::string& printer)
 {
     const std::string rendered = pdf + ".pdf";
     const std::string width = std::to_string(kWidth * 3);
     const std::string height = std::to_string(kHeight * 3);
+    const std::string size = "Custom." + width + "x" + height;
     const bool printed = RunByHand({"gs", "-dSAFER", "-dFIXEDMEDIA", "-dDEVICEWIDTHPOINTS=" + width,
                                     "-dDEVICEHEIGHTPOINTS=" + height, "-dNoCancel", "-dNOPAUSE", "-dBATCH", "-q",
                                     "-sDEVICE=pdfwrite", "-sOutputFile=" + rendered, pdf})
-        && RunByHand({"lp", "-d", kPrinter, "-o", "media=Custom." + width + "x" + height, rendered});
+        && RunByHand({"lp", "-d", printer, "-o", "media=" + size, "-o", "PageSize=" + size, rendered});
     std::filesystem::remove(rendered);
     return printed;
 }
 
-// Lets CUPS finish the jobs before, so that its work does not fall into the next run.
-void WaitForIdlePrinter()
+// Waits until the printer has no job that is not done, asking CUPS as often as our worker
+// does; false after two minutes per job waiting.
+bool WaitUntilDone(const std::string& printer)
 {
-    for (int i = 0; i < 600; ++i) {
-        if (ChildProcess::Run("/bin/sh", {"-c", "[ -z \"$(lpstat -o \"$0\")\" ]", kPrinter}, 60s).Succeeded())
-            return;
-        std::this_thread::sleep_for(50ms);
+    const Clock::time_point deadline = Clock::now() + 120s;
+    while (Clock::now() < deadline) {
+        cups_job_t* jobs = nullptr;
+        const int active = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+        cupsFreeJobs(active, jobs);
+        if (active == 0)
+            return true;
+        std::this_thread::sleep_for(5ms);
     }
+    return false;
 }
 
-// The print worker with a way to wait for each reported result.
+// The print worker, as the client runs it, with a way to wait for the reported results.
 class QueuedPrinting {
 public:
-    QueuedPrinting()
-    {
-        m_worker.Start();
-    }
+    QueuedPrinting() { m_worker.Start(); }
 
-    std::optional<PrintOutcome> Print(const PrintJob& job)
+    // Queues the jobs and waits for all of their results: true when every one printed.
+    bool Print(const PrintJob& job, int count)
     {
+        {
+            std::lock_guard lock(m_lock);
+            m_printed = m_failed = 0;
+        }
+        for (int i = 0; i < count; ++i)
+            m_queue.Push(job);
         std::unique_lock lock(m_lock);
-        m_outcome.reset();
-        lock.unlock();
-        m_queue.Push(job);
-        lock.lock();
-        if (!m_reported.wait_for(lock, 120s, [this] { return m_outcome.has_value(); }))
-            return std::nullopt;
-        return m_outcome;
+        return m_reported.wait_for(lock, 120s * count, [&] { return m_printed + m_failed == count; })
+            && m_failed == 0;
     }
 
 private:
     std::mutex m_lock;
     std::condition_variable m_reported;
-    std::optional<PrintOutcome> m_outcome;
+    int m_printed = 0;
+    int m_failed = 0;
     PrintQueue m_queue;
     PrintWorker m_worker{m_queue,
-                         [](const PrintJob& job, std::stop_token stop) { return ProcessPrintJob(job, {}, stop); },
+                         [](const PrintJob& job, std::stop_token stop) { return FetchPrintJob(job, {}, stop); },
                          [this](const PrintJob&, PrintOutcome outcome) {
                              std::lock_guard lock(m_lock);
-                             m_outcome = outcome;
+                             ++(outcome == PrintOutcome::Printed ? m_printed : m_failed);
                              m_reported.notify_all();
                          }};
 };
+
+struct Contender {
+    const char* name;
+    std::function<bool()> run;
+    std::vector<double> times;
+};
+
+// Each run lets every contender go once, starting with another each time, so that drift
+// falls on all alike; CUPS has finished the jobs before when a contender starts.
+bool Interleave(std::vector<Contender>& contenders, int runs, const std::string& printer)
+{
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t turn = 0; turn < contenders.size(); ++turn) {
+            Contender& contender = contenders[(run + turn) % contenders.size()];
+            if (!WaitUntilDone(printer))
+                return false;
+            const Clock::time_point start = Clock::now();
+            if (!contender.run()) {
+                std::fprintf(stderr, "print_bench: %s failed on %s\n", contender.name, printer.c_str());
+                return false;
+            }
+            contender.times.push_back(Milliseconds(Clock::now() - start));
+        }
+    }
+    return true;
+}
+
+void UseEngine(const std::string& configFile, const std::string& printer, const char* engine)
+{
+    TestFolder::Write(configFile, "[RunTimeInfo]\r\nLabelPrinterName=" + printer + "\r\n[Print]\r\nEngine=" + engine + "\r\n");
+    CConfigData::LoadFromFile();
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int runs = 15;
+    int runs = 9;
+    int burstRuns = 3;
+    int burst = 100;
+    std::vector<std::string> printers;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--burst-runs") == 0)
+            burstRuns = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--burst") == 0)
+            burst = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--printer") == 0)
+            printers.emplace_back(argv[++i]);
     }
+    if (printers.empty())
+        printers = {"LABELPDF", "LABEL"};
     if (!std::getenv("CUPS_SERVER")) {
         std::fprintf(stderr, "print_bench: CUPS_SERVER is not set; run it through bench/print/run_bench.sh\n");
         return 2;
@@ -162,8 +216,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(temp);
     setenv("TMPDIR", temp.c_str(), 1);
     CConfigData::InitPaths("velmo");
-    CIniFile::GetInstance().SetFileName(folder.File("VelmoConfig.cfg"));
-    CConfigData::SavePrinters(kPrinter.c_str(), "", "");
+    const std::string configFile = folder.File("VelmoConfig.cfg");
+    CIniFile::GetInstance().SetFileName(configFile);
 
     const std::filesystem::path served = folder.Path() / "served";
     std::filesystem::create_directories(served);
@@ -176,39 +230,61 @@ int main(int argc, char** argv)
     }
     std::filesystem::copy_file(label, local);
     const PrintJob job = MakePrintJob(server.Url("/files/label.pdf"), "LABELPRINTER", kWidth, kHeight, "bench");
-
     QueuedPrinting queued;
-    // One of each first: programs and files in the page cache, connections warm.
-    if (queued.Print(job) != PrintOutcome::Printed || !PrintByHand(local)) {
-        std::fprintf(stderr, "print_bench: the label does not print on %s\n", kPrinter.c_str());
-        return 1;
-    }
 
-    std::vector<double> ours;
-    std::vector<double> byHand;
-    for (int run = 0; run < runs; ++run) {
-        // Alternate which goes first, so that drift falls on both alike.
-        for (int turn = 0; turn < 2; ++turn) {
-            WaitForIdlePrinter();
-            const bool oursNow = (run + turn) % 2 == 0;
-            const Clock::time_point start = Clock::now();
-            const bool printed = oursNow ? queued.Print(job) == PrintOutcome::Printed : PrintByHand(local);
-            const double elapsed = Milliseconds(Clock::now() - start);
-            if (!printed) {
-                std::fprintf(stderr, "print_bench: a print failed\n");
-                return 1;
+    std::printf("print bench (%s build), label %dx%d points; until CUPS reports every job completed\n",
+                VELMO_BUILD_TYPE, kWidth * 3, kHeight * 3);
+    for (const std::string& printer : printers) {
+        const auto ours = [&, printer](int count) {
+            UseEngine(configFile, printer, "cups");
+            return queued.Print(job, count);
+        };
+        const auto oursThroughGhostscript = [&, printer] {
+            UseEngine(configFile, printer, "ghostscript");
+            return queued.Print(job, 1);
+        };
+        const auto byHand = [&, printer](int count) {
+            for (int i = 0; i < count; ++i) {
+                if (!GhostscriptAndLp(local, printer))
+                    return false;
             }
-            (oursNow ? ours : byHand).push_back(elapsed);
+            return WaitUntilDone(printer);
+        };
+        // One of each first: programs and files in the page cache, connections warm.
+        if (!ours(1) || !oursThroughGhostscript() || !byHand(1)) {
+            std::fprintf(stderr, "print_bench: the label does not print on %s\n", printer.c_str());
+            return 1;
         }
-    }
 
-    const double oursMedian = Median(ours);
-    const double handMedian = Median(byHand);
-    std::printf("print bench (%s build), %d runs each, label %dx%d points on %s\n", VELMO_BUILD_TYPE, runs,
-                kWidth * 3, kHeight * 3, kPrinter.c_str());
-    std::printf("  queue to result (download, gs, lp): median %8.2f ms\n", oursMedian);
-    std::printf("  gs and lp by hand:                  median %8.2f ms\n", handMedian);
-    std::printf("  ratio %.3f (overhead %+.1f %%; goal: at most +10 %%)\n", oursMedian / handMedian,
-                (oursMedian / handMedian - 1) * 100);
+        std::vector<Contender> single = {
+            {"queue to completed, straight to CUPS", [&] { return ours(1); }, {}},
+            {"queue to completed, Engine=ghostscript", oursThroughGhostscript, {}},
+            {"gs and lp by hand to completed", [&] { return byHand(1); }, {}},
+        };
+        if (!Interleave(single, runs, printer))
+            return 1;
+        const double oneOurs = Median(single[0].times);
+        const double oneHand = Median(single[2].times);
+        std::printf("%s, one label, %d runs each:\n", printer.c_str(), runs);
+        for (const Contender& contender : single)
+            std::printf("  %-40s median %9.2f ms\n", contender.name, Median(contender.times));
+        std::printf("  ratio straight to CUPS / by hand: %.3f (goal: at most 0.35)\n", oneOurs / oneHand);
+
+        if (burstRuns == 0)
+            continue;
+        std::vector<Contender> bursts = {
+            {"burst from one page to all completed", [&] { return ours(burst); }, {}},
+            {"gs and lp by hand, each, to all completed", [&] { return byHand(burst); }, {}},
+        };
+        if (!Interleave(bursts, burstRuns, printer))
+            return 1;
+        const double burstOurs = Median(bursts[0].times);
+        const double burstHand = Median(bursts[1].times);
+        std::printf("%s, a burst of %d labels, %d runs each:\n", printer.c_str(), burst, burstRuns);
+        for (const Contender& contender : bursts)
+            std::printf("  %-40s median %9.0f ms (%.1f ms a label)\n", contender.name, Median(contender.times),
+                        Median(contender.times) / burst);
+        std::printf("  speed-up over by hand: %.2fx (goal: at least 4x)\n", burstHand / burstOurs);
+    }
     return 0;
 }

@@ -83,6 +83,8 @@ void CConfigData::LoadFromFile()
     config->SetBillPrinter(ini.GetValue(kRunTimeInfo, "BillPrinterName", "").c_str());
     config->SetDocPrinter(ini.GetValue(kRunTimeInfo, "DocPrinterName", "").c_str());
     config->SetGhostscriptProgram(ini.GetValue("Print", "GhostscriptProgram", "").c_str());
+    config->SetPrintEngine(ini.GetValue("Print", "Engine", "").c_str());
+    config->SetPrintJobTimeLimit(ini.GetValue("Print", "JobTimeLimit", "").c_str());
     config->SetInterfaceName(ini.GetValue(kServerUrlInfo, "InterfaceName", "").c_str());
     config->SetServerUrl(ini.GetValue(kServerUrlInfo, "ServerUrl", "").c_str());
 }
@@ -182,6 +184,8 @@ CConfigData& CConfigData::operator=(const CConfigData& other)
     m_docPrinter = other.m_docPrinter;
     m_ghostScriptPath = other.m_ghostScriptPath;
     m_ghostscriptProgram = other.m_ghostscriptProgram;
+    m_printEngine = other.m_printEngine;
+    m_printJobTimeLimit = other.m_printJobTimeLimit;
     m_localVersion = other.m_localVersion;
     m_clientId = other.m_clientId;
     m_mainUrl = other.m_mainUrl;
@@ -209,6 +213,8 @@ const std::string CConfigData::GetBillPrinter() const { return Copy(m_guard, m_b
 const std::string CConfigData::GetDocPrinter() const { return Copy(m_guard, m_docPrinter); }
 const std::string CConfigData::GetGhostScriptPath() const { return Copy(m_guard, m_ghostScriptPath); }
 const std::string CConfigData::GetGhostscriptProgram() const { return Copy(m_guard, m_ghostscriptProgram); }
+const std::string CConfigData::GetPrintEngine() const { return Copy(m_guard, m_printEngine); }
+const std::string CConfigData::GetPrintJobTimeLimit() const { return Copy(m_guard, m_printJobTimeLimit); }
 const std::string CConfigData::GetLocalVersion() const { return Copy(m_guard, m_localVersion); }
 const std::string CConfigData::GetClientID() const { return Copy(m_guard, m_clientId); }
 const std::string CConfigData::GetMainUrl() const { return Copy(m_guard, m_mainUrl); }
@@ -234,5 +240,7 @@ void CConfigData::SetLabelPrinter(const char* value) { Store(m_guard, m_labelPri
 void CConfigData::SetBillPrinter(const char* value) { Store(m_guard, m_billPrinter, value, Rule::KeepEmpty); }
 void CConfigData::SetDocPrinter(const char* value) { Store(m_guard, m_docPrinter, value, Rule::KeepEmpty); }
 void CConfigData::SetGhostscriptProgram(const char* value) { Store(m_guard, m_ghostscriptProgram, value, Rule::KeepEmpty); }
+void CConfigData::SetPrintEngine(const char* value) { Store(m_guard, m_printEngine, value, Rule::KeepEmpty); }
+void CConfigData::SetPrintJobTimeLimit(const char* value) { Store(m_guard, m_printJobTimeLimit, value, Rule::KeepEmpty); }
 void CConfigData::SetLocalVersion(const char* value) { Store(m_guard, m_localVersion, value, Rule::FirstWins); }
 void CConfigData::SetServerUrl(const char* value) { Store(m_guard, m_serverUrl, value, Rule::SkipEmpty); }

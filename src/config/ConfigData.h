@@ -48,6 +48,10 @@ public:
     const std::string GetGhostScriptPath() const;
     // [Print] GhostscriptProgram: a Ghostscript to use instead of the usual one; empty for that.
     const std::string GetGhostscriptProgram() const;
+    // [Print] Engine: how PDF documents reach the printer, as written; empty for the usual way.
+    const std::string GetPrintEngine() const;
+    // [Print] JobTimeLimit: seconds a print job may take, as written; empty for the usual limit.
+    const std::string GetPrintJobTimeLimit() const;
     const std::string GetLocalVersion() const;
     const std::string GetClientID() const;
     const std::string GetMainUrl() const;
@@ -78,6 +82,8 @@ private:
     void SetBillPrinter(const char* value);
     void SetDocPrinter(const char* value);
     void SetGhostscriptProgram(const char* value);
+    void SetPrintEngine(const char* value);
+    void SetPrintJobTimeLimit(const char* value);
     void SetLocalVersion(const char* value);
     void SetServerUrl(const char* value);
 
@@ -97,6 +103,8 @@ private:
     std::string m_docPrinter;
     std::string m_ghostScriptPath;
     std::string m_ghostscriptProgram;
+    std::string m_printEngine;
+    std::string m_printJobTimeLimit;
     std::string m_localVersion;
     std::string m_clientId;
     std::string m_mainUrl;

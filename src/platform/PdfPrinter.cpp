@@ -5,8 +5,12 @@
 #include "platform/WindowsArgument.h"
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
 
 #ifndef _WIN32
+#include "platform/CupsJob.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -18,9 +22,6 @@ namespace {
 // Generous: a stuck program must not hold up the print queue for ever, but a large
 // document on a slow machine must still print.
 constexpr std::chrono::minutes kRenderTimeLimit{5};
-#ifndef _WIN32
-constexpr std::chrono::minutes kQueueTimeLimit{1};
-#endif
 
 } // namespace
 
@@ -40,11 +41,12 @@ std::string DefaultGhostscript(const std::string& appPath, const std::string& pr
     return appPath + programName;
 }
 
-bool Print(const std::string& ghostscript, const std::string& pdfPath, const std::string& printer,
-           long long widthPoints, long long heightPoints, std::stop_token stop)
+Pending Start(const Settings& settings, const std::string& pdfPath, const std::string& printer, long long widthPoints,
+              long long heightPoints, std::stop_token stop)
 {
     const std::string parameters = WindowsGhostscriptParameters(widthPoints, heightPoints, printer, pdfPath);
-    return ChildProcess::RunCommandLine(ghostscript, parameters, kRenderTimeLimit, stop).Succeeded();
+    const bool printed = ChildProcess::RunCommandLine(settings.ghostscript, parameters, kRenderTimeLimit, stop).Succeeded();
+    return [printed](std::stop_token) { return printed; };
 }
 
 #else
@@ -74,6 +76,25 @@ bool CreateExclusively(const std::string& path)
     return true;
 }
 
+// Sends the PDF at path to CUPS on pages of the given size in points, the page's content
+// fitted to them.
+Pending SendToCups(const std::string& path, const std::string& printer, const std::string& width,
+                   const std::string& height, std::chrono::seconds timeLimit, std::stop_token stop)
+{
+    // media alone comes out a point short (CUPS rounds it through other units); PageSize
+    // keeps the points as given.
+    const std::string size = "Custom." + width + "x" + height;
+    const std::string title = std::filesystem::path(path).filename().string();
+    std::shared_ptr<CupsJob::Sent> sent = CupsJob::Send(
+        path, printer, title, {{"media", size}, {"PageSize", size}, {"fit-to-page", "true"}}, timeLimit, stop);
+    return [sent](std::stop_token followStop) { return sent && sent->Follow(followStop); };
+}
+
+Pending Failed()
+{
+    return [](std::stop_token) { return false; };
+}
+
 } // namespace
 
 std::string DefaultGhostscript(const std::string&, const std::string&)
@@ -81,31 +102,33 @@ std::string DefaultGhostscript(const std::string&, const std::string&)
     return "gs";
 }
 
-bool Print(const std::string& ghostscript, const std::string& pdfPath, const std::string& printer,
-           long long widthPoints, long long heightPoints, std::stop_token stop)
+Pending Start(const Settings& settings, const std::string& pdfPath, const std::string& printer, long long widthPoints,
+              long long heightPoints, std::stop_token stop)
 {
     const std::string width = std::to_string(widthPoints);
     const std::string height = std::to_string(heightPoints);
+    if (settings.engine == Engine::Cups)
+        return SendToCups(pdfPath, printer, width, height, settings.jobTimeLimit, stop);
+
     const std::string rendered = pdfPath + ".pdf";
     if (!CreateExclusively(rendered))
-        return false;
+        return Failed();
     const RemovedAtEnd renderedGoes(rendered);
-
-    const ChildProcess::Result render = ChildProcess::Run(ghostscript,
+    const ChildProcess::Result render = ChildProcess::Run(settings.ghostscript,
         {"-dSAFER", "-dFIXEDMEDIA", "-dDEVICEWIDTHPOINTS=" + width, "-dDEVICEHEIGHTPOINTS=" + height, "-dNoCancel",
          "-dNOPAUSE", "-dBATCH", "-q", "-sDEVICE=pdfwrite", "-sOutputFile=" + GhostscriptOutputFile(rendered), pdfPath},
         kRenderTimeLimit, stop);
     if (!render.Succeeded())
-        return false;
-    // lp has sent the whole file to CUPS when it ends, so the file may go then.
-    // media alone comes out a point short (CUPS rounds it through other units); PageSize
-    // keeps the points as given.
-    const std::string size = "Custom." + width + "x" + height;
-    const ChildProcess::Result queue = ChildProcess::Run("lp",
-        {"-d", printer, "-o", "media=" + size, "-o", "PageSize=" + size, rendered}, kQueueTimeLimit, stop);
-    return queue.Succeeded();
+        return Failed();
+    return SendToCups(rendered, printer, width, height, settings.jobTimeLimit, stop);
 }
 
 #endif
+
+bool Print(const Settings& settings, const std::string& pdfPath, const std::string& printer, long long widthPoints,
+           long long heightPoints, std::stop_token stop)
+{
+    return Start(settings, pdfPath, printer, widthPoints, heightPoints, stop)(stop);
+}
 
 } // namespace PdfPrinter

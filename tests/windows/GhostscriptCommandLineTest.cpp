@@ -52,7 +52,7 @@ TEST_P(GhostscriptCommandLine, ReachesTheStartedProgramSo)
     const GhostscriptJob& job = GetParam();
     const TestFolder folder;
     const ArgumentRecording recording(folder.File("arguments"));
-    EXPECT_TRUE(PdfPrinter::Print(ChildProgramPath(), job.path, job.printer, job.width, job.height));
+    EXPECT_TRUE(PdfPrinter::Print({ChildProgramPath()}, job.path, job.printer, job.width, job.height));
     EXPECT_EQ(recording.Arguments(), ExpectedArguments(job));
 }
 
@@ -61,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Jobs, GhostscriptCommandLine, ::testing::ValuesIn(Ghost
 
 TEST(WindowsGhostscript, FailingOrMissingProgramFailsThePrint)
 {
-    EXPECT_FALSE(PdfPrinter::Print("C:\\nonexistent\\gswin32c.exe", "C:\\T\\a.TMP", "LABEL", 300, 450));
+    EXPECT_FALSE(PdfPrinter::Print({"C:\\nonexistent\\gswin32c.exe"}, "C:\\T\\a.TMP", "LABEL", 300, 450));
     // Without a recording the helper refuses Ghostscript's arguments with a failing exit code.
-    EXPECT_FALSE(PdfPrinter::Print(ChildProgramPath(), "C:\\T\\a.TMP", "LABEL", 300, 450));
+    EXPECT_FALSE(PdfPrinter::Print({ChildProgramPath()}, "C:\\T\\a.TMP", "LABEL", 300, 450));
     EXPECT_EQ(PdfPrinter::DefaultGhostscript(".\\", "gswin32c.exe"), ".\\gswin32c.exe");
 }
 

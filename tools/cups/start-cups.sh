@@ -2,7 +2,11 @@
 # Starts a private CUPS scheduler for tests and the demo: configuration, spool, cache, logs
 # and state under DIR, listening on a free port of 127.0.0.1 only, sharing nothing. Printers:
 # LABEL, BILL and A4 (the default) print through cups-pdf into DIR/pdf/<PRINTER>/; REFUSE
-# refuses every job. Writes DIR/env, to be sourced: CUPS_SERVER and VELMO_CUPS_PDF_DIR.
+# refuses every job; FAILING accepts every job and then fails it in its filter; LABELPDF
+# takes PDF itself, as a driverless printer does, and keeps the PDF that CUPS's own filters
+# made of each job as DIR/pdf/LABELPDF/job_<id>.pdf (no Ghostscript, so it is fast); PAUSED
+# is LABELPDF's like, stopped: it takes jobs and keeps them waiting.
+# Writes DIR/env, to be sourced: CUPS_SERVER and VELMO_CUPS_PDF_DIR.
 # tools/cups/stop-cups.sh DIR stops it.
 set -euo pipefail
 (($# == 1)) || { echo "usage: $0 DIR" >&2; exit 2; }
@@ -16,8 +20,9 @@ mkdir -p "$1"
 dir=$(cd "$1" && pwd)
 printers=(LABEL BILL A4 REFUSE)
 "$here/stop-cups.sh" "$dir"
-rm -rf "$dir"/{etc,spool,cache,state,log,cups-pdf,env}
-mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,cups-pdf} "${printers[@]/#/$dir/pdf/}"
+rm -rf "$dir"/{etc,spool,cache,state,log,cups-pdf,serverbin,env}
+mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,cups-pdf,serverbin/backend} "${printers[@]/#/$dir/pdf/}" \
+  "$dir/pdf/LABELPDF" "$dir/pdf/FAILING" "$dir/pdf/PAUSED"
 # Filters run as the scheduler's user "lp", which must reach the spool and the configuration.
 chmod 755 "$dir"
 
@@ -53,8 +58,26 @@ fi
 sed -e '/^\*Resolution [0-9]*dpi/{/^\*Resolution 300dpi/!d}' /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
   > "$dir/cups-pdf/printer.ppd"
 
+# The scheduler's programs are the system's, with the pdf-folder backend beside its
+# backends. CUPS runs only programs that root owns and nobody else may change.
+for entry in /usr/lib/cups/*; do
+  [[ ${entry##*/} == backend ]] || ln -s "$entry" "$dir/serverbin/${entry##*/}"
+done
+for backend in /usr/lib/cups/backend/*; do
+  ln -s "$backend" "$dir/serverbin/backend/${backend##*/}"
+done
+install -m 0700 "$here/programs/pdf-folder" "$dir/serverbin/backend/pdf-folder"
+install -m 0755 "$here/programs/failing-filter" "$dir/cups-pdf/failing-filter"
+# LABELPDF takes what pdftopdf makes; FAILING hands every PDF to the failing filter.
+{ cat "$dir/cups-pdf/printer.ppd"; echo '*cupsFilter2: "application/vnd.cups-pdf application/pdf 0 -"'; } \
+  > "$dir/cups-pdf/pdf-printer.ppd"
+{ cat "$dir/cups-pdf/printer.ppd"
+  echo "*cupsFilter2: \"application/pdf application/vnd.cups-postscript 0 $dir/cups-pdf/failing-filter\""; } \
+  > "$dir/cups-pdf/failing-printer.ppd"
+
 cat > "$dir/etc/cups-files.conf" <<EOF
 ServerRoot $dir/etc
+ServerBin $dir/serverbin
 CacheDir $dir/cache
 StateDir $dir/state
 RequestRoot $dir/spool
@@ -136,6 +159,14 @@ admin() {
 for p in "${printers[@]}"; do
   admin lpadmin -p "$p" -E -v "cups-pdf:/$id-$p" -P "$dir/cups-pdf/printer.ppd" -o printer-is-shared=false
 done
+admin lpadmin -p LABELPDF -E -v "pdf-folder:$dir/pdf/LABELPDF" -P "$dir/cups-pdf/pdf-printer.ppd" \
+  -o printer-is-shared=false
+admin lpadmin -p PAUSED -E -v "pdf-folder:$dir/pdf/PAUSED" -P "$dir/cups-pdf/pdf-printer.ppd" \
+  -o printer-is-shared=false
+admin cupsdisable -r "stopped for the tests" PAUSED
+# The failing job is aborted; the printer stays ready for the next.
+admin lpadmin -p FAILING -E -v "pdf-folder:$dir/pdf/FAILING" -P "$dir/cups-pdf/failing-printer.ppd" \
+  -o printer-is-shared=false -o printer-error-policy=abort-job
 admin cupsreject -r "refuses every job" REFUSE
 admin lpadmin -d A4
 

@@ -20,7 +20,7 @@ bool AskForPrinter()
 
 CPageServiceHost::CPageServiceHost()
     : m_printWorker(
-        m_printQueue, [](const PrintJob& job, std::stop_token stop) { return ProcessPrintJob(job, AskForPrinter, stop); },
+        m_printQueue, [](const PrintJob& job, std::stop_token stop) { return FetchPrintJob(job, AskForPrinter, stop); },
         [](const PrintJob& job, PrintOutcome outcome) {
             if (job.answer)
                 job.answer(job, outcome);

@@ -8,8 +8,8 @@
 #include <functional>
 #include <stop_token>
 
-// What the services of all pages share: the print queue with its one worker, and the
-// import threads. Made once by the application and handed to each page's services; its
+// What the services of all pages share: the print queue with its one worker (which prints
+// one job at a time while it downloads the next ones), and the import threads. Made once by the application and handed to each page's services; its
 // threads are its own and end with Stop, or when it goes.
 class CPageServiceHost {
 public:

@@ -101,9 +101,12 @@ TEST_F(ConfigDataTest, LoadFromFileCopiesTheStoredKeys)
 {
     TestFolder::Write(m_file,
         "[RunTimeInfo]\r\nUserName=\xD5\xC5\xC8\xFD\r\nLabelPrinterName=Label\r\nBillPrinterName=Bill\r\nDocPrinterName=Doc\r\n"
-        "[ServerUrlInfo]\r\nInterfaceName=api/entry.php\r\nServerUrl=erp.example:8080\r\n");
+        "[ServerUrlInfo]\r\nInterfaceName=api/entry.php\r\nServerUrl=erp.example:8080\r\n"
+        "[Print]\r\nEngine=ghostscript\r\nJobTimeLimit=30\r\n");
     CConfigData::LoadFromFile();
     CConfigData::ComposeInterfaceUrl();
+    EXPECT_EQ(m_config.GetPrintEngine(), "ghostscript");
+    EXPECT_EQ(m_config.GetPrintJobTimeLimit(), "30");
     EXPECT_EQ(m_config.GetUserNameA(), "张三");
     EXPECT_EQ(m_config.GetLabelPrinter(), "Label");
     EXPECT_EQ(m_config.GetBillPrinter(), "Bill");
@@ -119,6 +122,8 @@ TEST_F(ConfigDataTest, LoadFromFileCopiesTheStoredKeys)
     EXPECT_EQ(m_config.GetLabelPrinter(), "");
     EXPECT_EQ(m_config.GetBillPrinter(), "");
     EXPECT_EQ(m_config.GetDocPrinter(), "");
+    EXPECT_EQ(m_config.GetPrintEngine(), "");
+    EXPECT_EQ(m_config.GetPrintJobTimeLimit(), "");
 }
 
 TEST_F(ConfigDataTest, SaveLoginWithoutSessionIdChangesNothing)

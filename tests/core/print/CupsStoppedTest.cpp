@@ -115,7 +115,7 @@ TEST_F(CupsStopped, QueuedJobsFailAndTheNextPrintsOnceItIsBack)
     PrintQueue queue;
     Reports reports;
     PrintWorker worker(
-        queue, [](const PrintJob& job, std::stop_token stop) { return ProcessPrintJob(job, {}, stop); },
+        queue, [](const PrintJob& job, std::stop_token stop) { return FetchPrintJob(job, {}, stop); },
         [&reports](const PrintJob& job, PrintOutcome outcome) { reports.Add(job, outcome); });
     worker.Start();
 
@@ -123,7 +123,7 @@ TEST_F(CupsStopped, QueuedJobsFailAndTheNextPrintsOnceItIsBack)
     queue.Push(MakePrintJob(LabelDocument(before), "LABELPRINTER", 100, 150, "up"));
     ASSERT_TRUE(reports.WaitFor(1, 60s));
     EXPECT_EQ(reports.Outcome(0), PrintOutcome::Printed);
-    EXPECT_FALSE(WaitForPrinted(cups.PdfRoot(), "LABEL", before).empty()) << "the private CUPS printed nothing";
+    EXPECT_FALSE(FindPrinted(cups.PdfRoot(), "LABEL", before).empty()) << "the private CUPS printed nothing";
 
     cups.Stop();
     const std::vector<std::string> kinds = {"LABELPRINTER", "BILLPRINTER", "DOCPRINTER"};
@@ -144,7 +144,7 @@ TEST_F(CupsStopped, QueuedJobsFailAndTheNextPrintsOnceItIsBack)
     queue.Push(MakePrintJob(LabelDocument(after), "LABELPRINTER", 100, 150, "back"));
     ASSERT_TRUE(reports.WaitFor(2 + kinds.size(), 60s));
     EXPECT_EQ(reports.Outcome(1 + kinds.size()), PrintOutcome::Printed);
-    EXPECT_FALSE(WaitForPrinted(cups.PdfRoot(), "LABEL", after).empty()) << "nothing with " << after << " on LABEL";
+    EXPECT_FALSE(FindPrinted(cups.PdfRoot(), "LABEL", after).empty()) << "nothing with " << after << " on LABEL";
 }
 
 } // namespace

@@ -41,14 +41,24 @@ protected:
         std::filesystem::create_symlink(lp, std::filesystem::path(m_programs) / "lp");
     }
 
+    void Engine(const std::string& engine)
+    {
+        TestFolder::Write(m_folder.File("VelmoConfig.cfg"),
+                          "[RunTimeInfo]\r\nLabelPrinterName=LABEL\r\n[Print]\r\nEngine=" + engine + "\r\n");
+        CConfigData::LoadFromFile();
+    }
+
     // PATH holds this folder alone: lp is there, gs is not.
     std::string m_programs = m_folder.File("programs");
 };
 
-// Without Ghostscript the job fails at once and the page hears "打印失败"; nothing stays in
-// the temporary folder (the fixture checks); once it is back, the next job prints.
+// Through Ghostscript, without it the job fails at once and the page hears "打印失败";
+// nothing stays in the temporary folder (the fixture checks); straight to CUPS, it prints
+// with neither Ghostscript nor lp there; once Ghostscript is back, the next job prints
+// through it.
 TEST_F(GhostscriptMissing, JobFailsAndTheNextPrintsOnceItIsBack)
 {
+    Engine("ghostscript");
     {
         const ScopedVariable path("PATH", m_programs);
         const auto start = std::chrono::steady_clock::now();
@@ -59,11 +69,22 @@ TEST_F(GhostscriptMissing, JobFailsAndTheNextPrintsOnceItIsBack)
         // Well inside the time Ghostscript is given to render: nothing waited for it.
         EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     }
+    const std::string straight = UniqueText("NOGSNOLP");
+    {
+        Engine("cups");
+        const ScopedVariable path("PATH", m_folder.File("no-programs"));
+        EXPECT_EQ(ProcessPrintJob(MakePrintJob(LabelDocument(straight), "LABELPRINTER", 100, 150, "cups"), {}),
+                  PrintOutcome::Printed);
+    }
+    EXPECT_FALSE(FindPrinted(std::getenv("VELMO_CUPS_PDF_DIR"), "LABEL", straight).empty())
+        << "nothing with " << straight << " on LABEL";
+
+    Engine("ghostscript");
 
     const std::string text = UniqueText("GSBACK");
     EXPECT_EQ(ProcessPrintJob(MakePrintJob(LabelDocument(text), "LABELPRINTER", 100, 150, "gs-back"), {}),
               PrintOutcome::Printed);
-    EXPECT_FALSE(WaitForPrinted(std::getenv("VELMO_CUPS_PDF_DIR"), "LABEL", text).empty())
+    EXPECT_FALSE(FindPrinted(std::getenv("VELMO_CUPS_PDF_DIR"), "LABEL", text).empty())
         << "nothing with " << text << " on LABEL";
 }
 

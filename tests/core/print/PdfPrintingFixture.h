@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -16,7 +17,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -79,18 +80,21 @@ protected:
             : "";
     }
 
-    // Waits for the file that printer has written under pdfRoot (a private CUPS's
-    // VELMO_CUPS_PDF_DIR) with text on it; empty when none comes.
-    std::string WaitForPrinted(const std::string& pdfRoot, const std::string& printer, const std::string& text) const
+    // The file that printer has written under pdfRoot (a private CUPS's VELMO_CUPS_PDF_DIR)
+    // with text on it; empty when there is none. The newest jobs are looked at first.
+    std::string FindPrinted(const std::string& pdfRoot, const std::string& printer, const std::string& text) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            std::error_code error;
-            for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(pdfRoot) / printer, error)) {
-                if (entry.path().extension() == ".pdf" && PdfText(entry.path().string()).find(text) != std::string::npos)
-                    return entry.path().string();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<std::pair<long, std::string>> jobs;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(pdfRoot) / printer, error)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".pdf")
+                jobs.emplace_back(name.starts_with("job_") ? std::atol(name.c_str() + 4) : 0, entry.path().string());
+        }
+        std::sort(jobs.rbegin(), jobs.rend());
+        for (const auto& [number, file] : jobs) {
+            if (PdfText(file).find(text) != std::string::npos)
+                return file;
         }
         return {};
     }

@@ -17,7 +17,10 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <condition_variable>
 #include <regex>
 #include <string>
 #include <thread>
@@ -45,6 +48,13 @@ std::string PdfInfo(const std::string& pdf, const std::string& scratch)
         : "";
 }
 
+// The jobs that wait on printer, as lpstat lists them, through a scratch file.
+std::string PendingJobs(const std::string& printer, const std::string& scratch)
+{
+    ChildProcess::Run("/bin/sh", {"-c", "lpstat -o \"$0\" > \"$1\"", printer, scratch}, 60s);
+    return TestFolder::Read(scratch);
+}
+
 // The demo back end's PDF documents: W×3 by H×3 points, showing one line of ASCII text.
 std::string Document(const DemoServer& server, int width, int height, const std::string& text)
 {
@@ -60,13 +70,16 @@ protected:
         PdfPrintingFixture::SetUp();
     }
 
-    // Printers by kind and the Ghostscript program ("" for the usual one).
+    // Printers by kind, the Ghostscript program ("" for the usual one), the engine and the
+    // job time limit ("" for the usual ones).
     void Configure(const std::string& label, const std::string& bill, const std::string& doc,
-                   const std::string& ghostscript)
+                   const std::string& ghostscript, const std::string& engine = "ghostscript",
+                   const std::string& timeLimit = "")
     {
         TestFolder::Write(m_folder.File("VelmoConfig.cfg"),
                           "[RunTimeInfo]\r\nLabelPrinterName=" + label + "\r\nBillPrinterName=" + bill
-                              + "\r\nDocPrinterName=" + doc + "\r\n[Print]\r\nGhostscriptProgram=" + ghostscript + "\r\n");
+                              + "\r\nDocPrinterName=" + doc + "\r\n[Print]\r\nGhostscriptProgram=" + ghostscript
+                              + "\r\nEngine=" + engine + "\r\nJobTimeLimit=" + timeLimit + "\r\n");
         CConfigData::LoadFromFile();
     }
 
@@ -109,26 +122,45 @@ struct AskCount {
     }
 };
 
+// Straight to CUPS (the usual engine, and what the engine's name does not say) or through
+// Ghostscript first: the label comes out at three times the page's size, in points.
 TEST_F(PdfPrintingTest, LabelKindInLowerCasePrintsOnTheLabelPrinterAtThreeTimesTheSize)
 {
-    Configure("LABEL", "BILL", "A4", RecordingGhostscript());
-    const std::string text = UniqueText("LABEL");
-    AskCount ask;
+    struct Case {
+        const char* engine;
+        std::string printer;
+        bool throughGhostscript;
+    };
+    const std::vector<Case> cases = {
+        {"", "LABEL", false},
+        {"Ghostscript", "LABEL", true},
+        {"cups", "LABELPDF", false},
+        {"no-such-engine", "LABELPDF", false},
+        {"ghostscript", "LABELPDF", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.engine) + " on " + c.printer);
+        fs::remove(Marker());
+        Configure(c.printer, "BILL", "A4", RecordingGhostscript(), c.engine);
+        const std::string text = UniqueText("LABEL");
+        AskCount ask;
 
-    const PrintJob job = MakePrintJob(Document(*s_server, 100, 150, text), "labelprinter", 100, 150, "t1");
-    EXPECT_EQ(ProcessPrintJob(job, ask.Function()), PrintOutcome::Printed);
+        const PrintJob job = MakePrintJob(Document(*s_server, 100, 150, text), "labelprinter", 100, 150, "t1");
+        EXPECT_EQ(ProcessPrintJob(job, ask.Function()), PrintOutcome::Printed);
 
-    EXPECT_TRUE(GhostscriptRan());
-    EXPECT_EQ(ask.calls, 0);
-    const std::vector<DemoServer::Request> requests = s_server->Requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back().method, "POST") << "documents are fetched by POST";
-    EXPECT_EQ(s_server->Url(requests.back().path), job.url);
-    const std::string printed = WaitForPrinted(Environment("VELMO_CUPS_PDF_DIR"), "LABEL", text);
-    ASSERT_FALSE(printed.empty()) << "nothing with " << text << " on LABEL";
-    const auto [width, height] = PageSize(printed);
-    EXPECT_NEAR(width, 300, 1);
-    EXPECT_NEAR(height, 450, 1);
+        EXPECT_EQ(GhostscriptRan(), c.throughGhostscript);
+        EXPECT_EQ(ask.calls, 0);
+        const std::vector<DemoServer::Request> requests = s_server->Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().method, "POST") << "documents are fetched by POST";
+        EXPECT_EQ(s_server->Url(requests.back().path), job.url);
+        // Completed means written: no waiting for the file.
+        const std::string printed = FindPrinted(Environment("VELMO_CUPS_PDF_DIR"), c.printer, text);
+        ASSERT_FALSE(printed.empty()) << "nothing with " << text << " on " << c.printer;
+        const auto [width, height] = PageSize(printed);
+        EXPECT_NEAR(width, 300, 1);
+        EXPECT_NEAR(height, 450, 1);
+    }
 }
 
 TEST_F(PdfPrintingTest, NoDocumentMeansDownloadFailedAndNoGhostscript)
@@ -163,7 +195,7 @@ TEST_F(PdfPrintingTest, ALinkPlantedForTheOutputIsNeverWrittenThrough)
     TestFolder::Write(pdf, "%PDF-1.4\n");
     fs::create_symlink(victim, pdf + ".pdf");
 
-    EXPECT_FALSE(PdfPrinter::Print("gs", pdf, "LABEL", 300, 450));
+    EXPECT_FALSE(PdfPrinter::Print({"gs", PdfPrinter::Engine::Ghostscript}, pdf, "LABEL", 300, 450));
     EXPECT_EQ(TestFolder::Read(victim), "precious");
 }
 
@@ -173,23 +205,44 @@ TEST_F(PdfPrintingTest, FailuresOfGhostscriptOrCupsMeanPrintFailed)
         const char* name;
         std::string labelPrinter;
         std::string ghostscript;
+        std::string engine;
     };
     const std::vector<Case> cases = {
-        {"refusing printer", "REFUSE", ""},
-        {"no such printer", "VELMO-NO-SUCH-PRINTER", ""},
-        {"missing Ghostscript", "LABEL", m_folder.File("no-such-gs")},
-        {"Ghostscript failing", "LABEL", Script("failing-gs", "exit 3")},
-        {"Ghostscript writing nothing", "LABEL", Script("silent-gs", "exit 0")},
+        {"refusing printer", "REFUSE", "", "cups"},
+        {"refusing printer after Ghostscript", "REFUSE", "", "ghostscript"},
+        {"no such printer", "VELMO-NO-SUCH-PRINTER", "", "cups"},
+        {"no such printer after Ghostscript", "VELMO-NO-SUCH-PRINTER", "", "ghostscript"},
+        {"a filter failing after CUPS took the job", "FAILING", "", "cups"},
+        {"missing Ghostscript", "LABEL", m_folder.File("no-such-gs"), "ghostscript"},
+        {"Ghostscript failing", "LABEL", Script("failing-gs", "exit 3"), "ghostscript"},
+        {"Ghostscript writing nothing", "LABEL", Script("silent-gs", "exit 0"), "ghostscript"},
     };
     const std::string url = Document(*s_server, 100, 150, UniqueText("FAIL"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Configure(c.labelPrinter, "BILL", "A4", c.ghostscript);
+        Configure(c.labelPrinter, "BILL", "A4", c.ghostscript, c.engine);
         AskCount ask;
         EXPECT_EQ(ProcessPrintJob(MakePrintJob(url, "LABELPRINTER", 100, 150, "t"), ask.Function()),
                   PrintOutcome::PrintFailed);
         EXPECT_EQ(ask.calls, 0);
     }
+    EXPECT_TRUE(TestFolder::NamesIn(Environment("VELMO_CUPS_PDF_DIR") + "/FAILING").empty());
+}
+
+// A job that CUPS keeps waiting past the time limit is answered as failed and cancelled
+// there, so that it never prints once the printer is started again.
+TEST_F(PdfPrintingTest, AJobNotDoneWithinTheTimeLimitIsCancelledInCups)
+{
+    Configure("PAUSED", "BILL", "A4", "", "cups", "1");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ProcessPrintJob(MakePrintJob(Document(*s_server, 100, 150, UniqueText("LATE")), "LABELPRINTER", 100,
+                                           150, "t"),
+                              {}),
+              PrintOutcome::PrintFailed);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 1s);
+    EXPECT_LT(took, 20s);
+    EXPECT_EQ(PendingJobs("PAUSED", m_folder.File("jobs")), "") << "a job still waits on PAUSED";
 }
 
 TEST_F(PdfPrintingTest, WithoutAPrinterForTheKindTheUserIsAsked)
@@ -212,7 +265,7 @@ TEST_F(PdfPrintingTest, WithoutAPrinterForTheKindTheUserIsAsked)
     chosen.answer = true;
     EXPECT_EQ(ProcessPrintJob(job, chosen.Function()), PrintOutcome::Printed);
     EXPECT_EQ(chosen.calls, 2);
-    EXPECT_FALSE(WaitForPrinted(Environment("VELMO_CUPS_PDF_DIR"), "BILL", text).empty()) << "nothing with " << text << " on BILL";
+    EXPECT_FALSE(FindPrinted(Environment("VELMO_CUPS_PDF_DIR"), "BILL", text).empty()) << "nothing with " << text << " on BILL";
 }
 
 TEST_F(PdfPrintingTest, AnUnknownKindFailsWithoutAsking)
@@ -236,7 +289,7 @@ TEST_F(PdfPrintingTest, StoppingTheWorkerAbandonsTheJobInProgress)
     PrintQueue queue;
     std::atomic<int> reported{0};
     PrintWorker worker(
-        queue, [](const PrintJob& job, std::stop_token stop) { return ProcessPrintJob(job, {}, stop); },
+        queue, [](const PrintJob& job, std::stop_token stop) { return FetchPrintJob(job, {}, stop); },
         [&](const PrintJob&, PrintOutcome) { ++reported; });
     queue.Push(MakePrintJob(Document(*s_server, 100, 150, UniqueText("STOP")), "LABELPRINTER", 100, 150, "t"));
     worker.Start();
@@ -250,3 +303,116 @@ TEST_F(PdfPrintingTest, StoppingTheWorkerAbandonsTheJobInProgress)
 }
 
 } // namespace
+
+namespace {
+
+// The print worker as the client runs it, with what it reports in order.
+class BurstPrinting {
+public:
+    BurstPrinting()
+        : m_worker(
+            m_queue, [](const PrintJob& job, std::stop_token stop) { return FetchPrintJob(job, {}, stop); },
+            [this](const PrintJob& job, PrintOutcome outcome) {
+                std::lock_guard lock(m_lock);
+                m_reported.push_back(job.tag + (outcome == PrintOutcome::Printed ? "" : "=failed"));
+                m_changed.notify_all();
+            })
+    {
+    }
+
+    PrintQueue& Queue() { return m_queue; }
+    PrintWorker& Worker() { return m_worker; }
+
+    std::vector<std::string> WaitFor(std::size_t count, std::chrono::seconds within)
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait_for(lock, within, [&] { return m_reported.size() >= count; });
+        return m_reported;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_reported;
+    PrintQueue m_queue;
+    PrintWorker m_worker;
+};
+
+std::size_t ThreadCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// The job files a pdf-folder printer holds, by job number.
+std::map<int, std::string> PrintedJobs(const std::string& printer)
+{
+    std::map<int, std::string> jobs;
+    for (const auto& entry : fs::directory_iterator(Environment("VELMO_CUPS_PDF_DIR") + "/" + printer)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("job_") && name.ends_with(".pdf"))
+            jobs[std::stoi(name.substr(4))] = entry.path().string();
+    }
+    return jobs;
+}
+
+} // namespace
+
+// A burst of labels from one page, on a printer that takes PDF: every label is printed, in
+// the order asked, at 300 x 450 points, and the answers come in that order.
+TEST_F(PdfPrintingTest, ABurstOfLabelsPrintsInOrderAtLabelSize)
+{
+    constexpr int kLabels = 100;
+    Configure("LABELPDF", "BILL", "A4", "", "cups");
+    const std::map<int, std::string> before = PrintedJobs("LABELPDF");
+    const std::string text = UniqueText("BURST");
+    BurstPrinting printing;
+    std::vector<std::string> asked;
+    for (int i = 0; i < kLabels; ++i) {
+        asked.push_back(std::to_string(i));
+        printing.Queue().Push(MakePrintJob(Document(*s_server, 100, 150, text + "X" + std::to_string(i) + "X"),
+                                           "LABELPRINTER", 100, 150, asked.back()));
+    }
+    printing.Worker().Start();
+    EXPECT_EQ(printing.WaitFor(kLabels, 240s), asked);
+
+    std::vector<std::string> printed;
+    for (const auto& [number, file] : PrintedJobs("LABELPDF")) {
+        if (before.count(number))
+            continue;
+        SCOPED_TRACE(file);
+        const std::string shown = PdfText(file);
+        const std::size_t at = shown.find(text + "X");
+        ASSERT_NE(at, std::string::npos);
+        printed.push_back(shown.substr(at + text.size() + 1, shown.find('X', at + text.size() + 1) - at - text.size() - 1));
+        const auto [width, height] = PageSize(file);
+        EXPECT_NEAR(width, 300, 0.5);
+        EXPECT_NEAR(height, 450, 0.5);
+    }
+    EXPECT_EQ(printed, asked);
+}
+
+// Quitting while a burst prints (a job in CUPS, the next ones downloading, slowly): the
+// worker's threads end, no temporary file stays (the fixture checks its folder), and the
+// job in progress is cancelled rather than left to print unannounced.
+TEST_F(PdfPrintingTest, QuittingDuringABurstLeavesNoThreadAndNoFile)
+{
+    Configure("LABELPDF", "BILL", "A4", "", "cups");
+    const std::size_t threads = ThreadCount();
+    {
+        BurstPrinting printing;
+        for (int i = 0; i < 30; ++i)
+            printing.Queue().Push(
+                MakePrintJob(Document(*s_server, 100, 150, UniqueText("QUIT")), "LABELPRINTER", 100, 150, "q"));
+        ASSERT_TRUE(s_server->Control({{"pdf_delay", 0.05}}));
+        printing.Worker().Start();
+        EXPECT_EQ(printing.WaitFor(3, 60s).size(), 3u);
+        printing.Worker().Stop();
+        EXPECT_EQ(ThreadCount(), threads);
+        EXPECT_TRUE(s_server->Control({{"pdf_delay", 0}}));
+    }
+    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(PendingJobs("LABELPDF", m_folder.File("jobs")), "");
+}

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -63,12 +65,23 @@ private:
     std::atomic<int> m_busy{0};
 };
 
+// A fetch that does nothing ahead: the step does it all.
+PrintWorker::FetchFunction PrintingWith(std::function<PrintOutcome(const PrintJob& job, std::stop_token stop)> print)
+{
+    return [print](const PrintJob& job, std::stop_token) {
+        return [print, job](std::stop_token stop) {
+            const PrintOutcome outcome = print(job, stop);
+            return [outcome](std::stop_token) { return outcome; };
+        };
+    };
+}
+
 class PrintWorkerTest : public ::testing::Test {
 protected:
     PrintQueue m_queue;
     Record m_record;
     PrintWorker m_worker{m_queue,
-                         [this](const PrintJob& job, std::stop_token) { return m_record.Process(job); },
+                         PrintingWith([this](const PrintJob& job, std::stop_token) { return m_record.Process(job); }),
                          [this](const PrintJob& job, PrintOutcome outcome) { m_record.Report(job, outcome); }};
 };
 
@@ -117,6 +130,163 @@ TEST_F(PrintWorkerTest, StopsWhileWaitingForAJob)
     EXPECT_EQ(m_record.Reported(1), std::vector<std::string>{"late=printed"});
 }
 
+// While a job prints, the next ones are fetched, in order and never more than kJobsAhead
+// ahead; the results come in the order asked, whichever fetch was quicker.
+TEST(PrintWorkerAhead, FetchesAtMostFourAheadInOrderWhileOneJobPrints)
+{
+    PrintQueue queue;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> fetched;
+    std::vector<std::string> reported;
+    std::size_t started = 0;
+    std::size_t mostAhead = 0;
+    bool release = false;
+    PrintWorker worker(
+        queue,
+        [&](const PrintJob& job, std::stop_token) {
+            // Later jobs fetch faster: their order must not change that of printing.
+            std::this_thread::sleep_for(std::chrono::milliseconds(job.tag == "1" ? 20 : 0));
+            std::lock_guard held(lock);
+            fetched.push_back(job.tag);
+            mostAhead = std::max(mostAhead, fetched.size() - started);
+            changed.notify_all();
+            return [&, tag = job.tag](std::stop_token) {
+                std::unique_lock waiting(lock);
+                ++started;
+                changed.wait(waiting, [&] { return release; });
+                const PrintOutcome outcome = tag == "3" ? PrintOutcome::DownloadFailed : PrintOutcome::Printed;
+                return PrintWorker::Outcome([outcome](std::stop_token) { return outcome; });
+            };
+        },
+        [&](const PrintJob& job, PrintOutcome outcome) {
+            std::lock_guard held(lock);
+            reported.push_back(job.tag + (outcome == PrintOutcome::Printed ? "" : "!"));
+            changed.notify_all();
+        });
+    for (int i = 0; i < 10; ++i)
+        queue.Push(Job(std::to_string(i)));
+    worker.Start();
+
+    std::unique_lock held(lock);
+    // The first prints (and waits); four are fetched behind it, and no more.
+    ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(30),
+                                 [&] { return started == 1 && fetched.size() == 1 + PrintWorker::kJobsAhead; }));
+    EXPECT_FALSE(changed.wait_for(held, std::chrono::milliseconds(100),
+                                  [&] { return fetched.size() > 1 + PrintWorker::kJobsAhead; }));
+    release = true;
+    changed.notify_all();
+    ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(30), [&] { return reported.size() == 10; }));
+    EXPECT_EQ(fetched, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    EXPECT_EQ(reported, (std::vector<std::string>{"0", "1", "2", "3!", "4", "5", "6", "7", "8", "9"}));
+    EXPECT_LE(mostAhead, PrintWorker::kJobsAhead + 1);
+}
+
+// Jobs are handed to the printer while the ones before print, at most kJobsAtPrinter at a
+// time; their results are reported in the order asked even when later ones end first; on
+// stop, what the printer still has is dropped (which cancels it).
+TEST(PrintWorkerAtPrinter, HandsOnWhileOthersPrintAndReportsInOrder)
+{
+    PrintQueue queue;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> handed;
+    std::vector<std::string> reported;
+    std::vector<std::weak_ptr<int>> atPrinter;
+    bool firstDone = false;
+    PrintWorker worker(
+        queue,
+        [&](const PrintJob& job, std::stop_token) {
+            return [&, tag = job.tag](std::stop_token) {
+                auto job = std::make_shared<int>(0);
+                std::lock_guard held(lock);
+                handed.push_back(tag);
+                atPrinter.push_back(job);
+                changed.notify_all();
+                return PrintWorker::Outcome([&, job, tag](std::stop_token stop) {
+                    std::unique_lock waiting(lock);
+                    if (tag == "0")
+                        changed.wait(waiting, [&] { return firstDone; });
+                    if (tag == "4") {
+                        std::condition_variable_any never;
+                        never.wait(waiting, stop, [] { return false; });
+                    }
+                    return tag == "2" ? PrintOutcome::PrintFailed : PrintOutcome::Printed;
+                });
+            };
+        },
+        [&](const PrintJob& job, PrintOutcome outcome) {
+            std::lock_guard held(lock);
+            reported.push_back(job.tag + (outcome == PrintOutcome::Printed ? "" : "!"));
+            changed.notify_all();
+        });
+    for (int i = 0; i < 12; ++i)
+        queue.Push(Job(std::to_string(i)));
+    worker.Start();
+
+    std::unique_lock held(lock);
+    ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(30), [&] { return handed.size() == 1 + PrintWorker::kJobsAtPrinter; }));
+    EXPECT_FALSE(changed.wait_for(held, std::chrono::milliseconds(100),
+                                  [&] { return handed.size() > 1 + PrintWorker::kJobsAtPrinter || !reported.empty(); }));
+    firstDone = true;
+    changed.notify_all();
+    // The fifth never ends by itself: the first four are reported, in order, and no more.
+    ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(30), [&] { return reported.size() == 4; }));
+    EXPECT_EQ(reported, (std::vector<std::string>{"0", "1", "2!", "3"}));
+    ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(30), [&] { return handed.size() == 5 + PrintWorker::kJobsAtPrinter; }));
+    held.unlock();
+    worker.Stop();
+    EXPECT_EQ(reported.size(), 4u);
+    for (const std::weak_ptr<int>& job : atPrinter)
+        EXPECT_TRUE(job.expired());
+}
+
+// Stopping drops what was fetched ahead (a download's file goes with its step) and leaves
+// the jobs not yet fetched in the queue.
+TEST(PrintWorkerAhead, StoppingDropsTheFetchedStepsAndKeepsTheQueue)
+{
+    PrintQueue queue;
+    std::promise<void> printing;
+    std::vector<std::weak_ptr<int>> files;
+    std::mutex lock;
+    PrintWorker worker(
+        queue,
+        [&](const PrintJob& job, std::stop_token) {
+            auto file = std::make_shared<int>(0);
+            {
+                std::lock_guard held(lock);
+                files.push_back(file);
+            }
+            return [file, &printing, first = job.tag == "0"](std::stop_token stop) {
+                if (first)
+                    printing.set_value();
+                std::mutex waitLock;
+                std::condition_variable_any never;
+                std::unique_lock waiting(waitLock);
+                never.wait(waiting, stop, [] { return false; });
+                return PrintWorker::Outcome([](std::stop_token) { return PrintOutcome::Printed; });
+            };
+        },
+        [](const PrintJob&, PrintOutcome) { ADD_FAILURE() << "reported after stop"; });
+    for (int i = 0; i < 10; ++i)
+        queue.Push(Job(std::to_string(i)));
+    worker.Start();
+    printing.get_future().wait();
+    const auto allFetched = [&] {
+        std::lock_guard held(lock);
+        return files.size() == 1 + PrintWorker::kJobsAhead;
+    };
+    for (int i = 0; i < 3000 && !allFetched(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    worker.Stop();
+
+    ASSERT_EQ(files.size(), 1 + PrintWorker::kJobsAhead);
+    for (const std::weak_ptr<int>& file : files)
+        EXPECT_TRUE(file.expired());
+    std::stop_source running;
+    EXPECT_EQ(queue.Take(running.get_token())->tag, std::to_string(1 + PrintWorker::kJobsAhead));
+}
+
 // A page calling in a loop fills the queue to its bound; the jobs past it are refused and
 // the queue takes jobs again once the worker has taken one.
 TEST(PrintQueueBound, RefusesJobsPastTheBoundUntilOneIsTaken)
@@ -147,14 +317,14 @@ TEST(PrintWorkerStop, WakesTheJobInProgressAndLeavesTheQueue)
     std::atomic<int> reported{0};
     PrintWorker worker(
         queue,
-        [&](const PrintJob&, std::stop_token stop) {
+        PrintingWith([&](const PrintJob&, std::stop_token stop) {
             ++processed;
             started.set_value();
             std::unique_lock held(lock);
             answered.wait(held, stop, [] { return false; });
             returned = true;
             return PrintOutcome::Printed;
-        },
+        }),
         [&](const PrintJob&, PrintOutcome) { ++reported; });
 
     queue.Push(Job("waits"));
@@ -176,13 +346,13 @@ TEST(PrintWorkerStop, GoingAwayStopsTheThread)
         std::promise<void> started;
         PrintWorker worker(
             queue,
-            [&](const PrintJob&, std::stop_token stop) {
+            PrintingWith([&](const PrintJob&, std::stop_token stop) {
                 started.set_value();
                 while (!stop.stop_requested())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 returned = true;
                 return PrintOutcome::PrintFailed;
-            },
+            }),
             [](const PrintJob&, PrintOutcome) {});
         queue.Push(Job("busy"));
         worker.Start();

@@ -220,6 +220,7 @@ private slots:
         QTest::newRow("PDF not found") << "/pdf/missing.pdf" << "DOCPRINTER" << "A4" << U("文件下载失败") << tag;
         QTest::newRow("empty PDF") << "/pdf/empty.pdf" << "DOCPRINTER" << "A4" << U("文件下载失败") << tag;
         QTest::newRow("printer refuses jobs") << "" << "DOCPRINTER" << "REFUSE" << U("打印失败") << tag;
+        QTest::newRow("printer fails the job it took") << "" << "DOCPRINTER" << "FAILING" << U("打印失败") << tag;
         QTest::newRow("no such printer kind") << "" << "FAXPRINTER" << "A4" << U("打印失败") << tag;
         // A cut address would print another document; a cut tag would answer another job.
         QTest::newRow("address over its limit") << "/pdf/doc.pdf?w=70&h=99&pad=" + QString(5000, 'x') << "DOCPRINTER"
@@ -371,7 +372,7 @@ private slots:
         QStringList names;
         for (int i = 0; i < doc->count(); ++i)
             names << doc->itemText(i);
-        QCOMPARE(names, QStringList({"A4", "BILL", "LABEL", "REFUSE"}));
+        QCOMPARE(names, QStringList({"A4", "BILL", "FAILING", "LABEL", "LABELPDF", "PAUSED", "REFUSE"}));
         QCOMPARE(doc->currentText(), QStringLiteral("A4"));
         QCOMPARE(bill->currentText(), QStringLiteral("A4"));
         QCOMPARE(label->currentText(), QStringLiteral("LABEL"));

@@ -69,9 +69,10 @@ class PrivateCupsTest(unittest.TestCase):
         self.assertEqual(self.env["VELMO_CUPS_PDF_DIR"], os.path.join(self.dir, "pdf"))
         self.assertEqual(run(["lpstat", "-d"], env=self.env).stdout.strip(), "system default destination: A4")
         accepting = run(["lpstat", "-a"], env=self.env).stdout
-        for printer in ("A4", "BILL", "LABEL"):
+        for printer in ("A4", "BILL", "LABEL", "LABELPDF", "FAILING", "PAUSED"):
             self.assertRegex(accepting, r"(?m)^%s accepting requests" % printer)
         self.assertRegex(accepting, r"(?m)^REFUSE not accepting requests")
+        self.assertRegex(run(["lpstat", "-p", "PAUSED"], env=self.env).stdout, r"(?m)^printer PAUSED disabled")
 
     def test_each_printer_writes_its_pdfs_into_its_own_folder(self):
         # Media sizes CUPS turns into whole points; for others only PageSize keeps them exact.
@@ -80,6 +81,8 @@ class PrivateCupsTest(unittest.TestCase):
             ("LABEL", ["-d", "LABEL", "-o", "media=Custom.300x450", "-o", "PageSize=Custom.300x450"], ("300", "450")),
             ("BILL", ["-d", "BILL", "-o", "media=Custom.594x288"], ("594", "288")),
             ("A4", [], ("595", "842")),
+            ("LABELPDF", ["-d", "LABELPDF", "-o", "media=Custom.300x450", "-o", "PageSize=Custom.300x450",
+                          "-o", "fit-to-page"], ("300", "450")),
         ]
         for printer, options, size in cases:
             with self.subTest(printer=printer, options=options):
@@ -90,6 +93,22 @@ class PrivateCupsTest(unittest.TestCase):
                 (newest,) = set(self.pdfs(printer)) - before
                 self.assertEqual(self.page_size(newest), size)
                 self.assertIn("Velmo sample", run(["pdftotext", newest, "-"]).stdout)
+
+    def test_failing_takes_the_job_and_fails_it_in_its_filter(self):
+        request = self.lp("-d", "FAILING")
+        self.assertEqual(request.returncode, 0, request.stderr)
+        job = re.search(r"request id is (\S+)", request.stdout).group(1)
+        # The filter's failure stops the job, which would wait for the printer to be started
+        # again; nothing is printed.
+        deadline = time.monotonic() + JOB_SECONDS
+        listed = ""
+        while time.monotonic() < deadline and "job-completed-with-errors" not in listed:
+            listed = run(["lpstat", "-l", "-o", "FAILING"], env=self.env).stdout
+            time.sleep(0.1)
+        self.assertIn(job, listed)
+        self.assertIn("this printer's filter fails every job", listed)
+        self.assertEqual(self.pdfs("FAILING"), [])
+        run(["cancel", job], env=self.env)
 
     def test_refuse_refuses_jobs(self):
         result = self.lp("-d", "REFUSE")
