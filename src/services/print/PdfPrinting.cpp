@@ -1,6 +1,8 @@
 #include "services/print/PdfPrinting.h"
 
 #include "config/ConfigData.h"
+#include "log/LoggedAddress.h"
+#include "log/SupportLog.h"
 #include "net/Net.h"
 #include "net/TransferCancel.h"
 #include "platform/PdfPrinter.h"
@@ -9,6 +11,7 @@
 #include "services/print/PrintTempFile.h"
 #include "services/print/PrinterKind.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,33 +31,64 @@ bool StartsAsPdf(const std::string& path)
     return file.read(start, sizeof start) && std::string_view(start, sizeof start) == kPdfStart;
 }
 
-PrintWorker::Outcome Known(PrintOutcome outcome)
+using Clock = std::chrono::steady_clock;
+
+// What the support log says of a job: where its document came from and what became of it,
+// never its tag or the rest of its address.
+struct JobRecord {
+    std::string host;
+    std::string kind;
+    std::string printer;
+    Clock::time_point asked = Clock::now();
+    Clock::duration download{};
+
+    void Log(PrintOutcome outcome) const
+    {
+        using std::chrono::duration_cast;
+        using std::chrono::milliseconds;
+        static constexpr const char* kOutcomes[] = {"printed", "print failed", "download failed"};
+        SupportLog::Write(outcome == PrintOutcome::Printed ? SupportLog::Level::Info : SupportLog::Level::Warning,
+                          "print",
+                          kind + " from " + host + " on " + (printer.empty() ? "no printer" : printer) + ": "
+                              + kOutcomes[static_cast<int>(outcome)] + ", download "
+                              + std::to_string(duration_cast<milliseconds>(download).count()) + " ms, in all "
+                              + std::to_string(duration_cast<milliseconds>(Clock::now() - asked).count()) + " ms");
+    }
+};
+
+PrintWorker::Outcome Known(PrintOutcome outcome, const JobRecord& record)
 {
-    return [outcome](std::stop_token) { return outcome; };
+    return [outcome, record](std::stop_token) {
+        record.Log(outcome);
+        return outcome;
+    };
 }
 
-PrintWorker::PrintStep Answer(PrintOutcome outcome)
+PrintWorker::PrintStep Answer(PrintOutcome outcome, const JobRecord& record)
 {
-    return [outcome](std::stop_token) { return Known(outcome); };
+    return [outcome, record](std::stop_token) { return Known(outcome, record); };
 }
 
 // Hands the PDF at path to the printer configured for printerKind, as StartPdfFile says.
 PrintWorker::Outcome StartPdfFile(const std::string& path, std::string_view printerKind, int width, int height,
-                                  const AskForPrinterFunction& askForPrinter, std::stop_token stop)
+                                  const AskForPrinterFunction& askForPrinter, std::stop_token stop, JobRecord record)
 {
     const std::optional<PrinterKind> kind = PrinterKindFromText(printerKind);
     if (!kind)
-        return Known(PrintOutcome::PrintFailed);
+        return Known(PrintOutcome::PrintFailed, record);
     std::string printer = ConfiguredPrinter(*kind);
     while (printer.empty()) {
         if (stop.stop_requested() || !askForPrinter || !askForPrinter())
-            return Known(PrintOutcome::PrintFailed);
+            return Known(PrintOutcome::PrintFailed, record);
         printer = ConfiguredPrinter(*kind);
     }
+    record.printer = printer;
     PdfPrinter::Pending pending = PdfPrinter::Start(ConfiguredPrintSettings(), path, printer, width * kPointsPerUnit,
                                                     height * kPointsPerUnit, stop);
-    return [pending](std::stop_token waitStop) {
-        return pending(waitStop) ? PrintOutcome::Printed : PrintOutcome::PrintFailed;
+    return [pending, record](std::stop_token waitStop) {
+        const PrintOutcome outcome = pending(waitStop) ? PrintOutcome::Printed : PrintOutcome::PrintFailed;
+        record.Log(outcome);
+        return outcome;
     };
 }
 
@@ -63,8 +97,9 @@ PrintWorker::Outcome StartPdfFile(const std::string& path, std::string_view prin
 PrintWorker::PrintStep FetchPrintJob(const PrintJob& job, const AskForPrinterFunction& askForPrinter,
                                      std::stop_token stop)
 {
+    JobRecord record{LoggedHost(job.url), job.printerKind, {}};
     if (!job.withinLimits)
-        return Answer(PrintOutcome::PrintFailed);
+        return Answer(PrintOutcome::PrintFailed, record);
     std::error_code error;
     std::filesystem::create_directories(CConfigData::GetInstance()->GetTempPathA(), error);
     const std::string path = NewPrintTempPath();
@@ -77,17 +112,18 @@ PrintWorker::PrintStep FetchPrintJob(const PrintJob& job, const AskForPrinterFun
     net.SetLimits(Transfer::kPdf);
     net.SetCancel(&cancel);
     net.DownloadFile_Post(job.url.c_str(), path.c_str(), nullptr, nullptr);
+    record.download = Clock::now() - record.asked;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error || size == 0)
-        return Answer(PrintOutcome::DownloadFailed);
+        return Answer(PrintOutcome::DownloadFailed, record);
     // Printers' filters and Ghostscript would run whatever they are given, PostScript
     // programs included.
     if (!StartsAsPdf(path))
-        return Answer(PrintOutcome::PrintFailed);
+        return Answer(PrintOutcome::PrintFailed, record);
     // The printer has its own copy once it has the job, so the download goes with the step.
-    return [download, path, kind = job.printerKind, width = job.width, height = job.height,
-            askForPrinter](std::stop_token printStop) {
-        return StartPdfFile(path, kind, width, height, askForPrinter, printStop);
+    return [download, path, kind = job.printerKind, width = job.width, height = job.height, askForPrinter,
+            record](std::stop_token printStop) {
+        return StartPdfFile(path, kind, width, height, askForPrinter, printStop, record);
     };
 }
 
@@ -99,5 +135,6 @@ PrintOutcome ProcessPrintJob(const PrintJob& job, const AskForPrinterFunction& a
 bool PrintPdfFile(const std::string& path, std::string_view printerKind, int width, int height,
                   const AskForPrinterFunction& askForPrinter, std::stop_token stop)
 {
-    return StartPdfFile(path, printerKind, width, height, askForPrinter, stop)(stop) == PrintOutcome::Printed;
+    const JobRecord record{"a local file", std::string(printerKind), {}};
+    return StartPdfFile(path, printerKind, width, height, askForPrinter, stop, record)(stop) == PrintOutcome::Printed;
 }

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,6 +146,44 @@ private:
             && m_client.exitCode() == 0;
     }
 
+    // The session id the server gave the pages.
+    std::string SessionId() const
+    {
+        for (const DemoServer::Request& request : m_server->Requests()) {
+            const auto sid = request.query.find("sid");
+            if (sid != request.query.end() && !sid->second.empty())
+                return sid->second.front();
+        }
+        return {};
+    }
+
+    // The support log of the run above: a line for the start, the login, each print, the
+    // import and the end, and nothing of the password, the session id, the tags or cells.
+    void CheckSupportLog() const
+    {
+        QFile file(ClientTestProcess::StateFolder() + "/velmo/velmo.log");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString log = QString::fromUtf8(file.readAll());
+        const QStringList lines = log.split('\n', Qt::SkipEmptyParts);
+        const QString host = QRegularExpression::escape(QString::fromStdString(m_server->Url("")).section('/', 2, 2));
+        auto count = [&lines](const QString& pattern) {
+            const QRegularExpression line(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )" + pattern + "$");
+            return std::count_if(lines.begin(), lines.end(), [&](const QString& text) { return line.match(text).hasMatch(); });
+        };
+        QCOMPARE(count(R"(INFO  app: Velmo [\d.]+ starts in .+)"), 1);
+        QCOMPARE(count("INFO  login: login of demo at " + host + " accepted"), 1);
+        QCOMPARE(count(R"(INFO  print: \w+ from )" + host + R"( on (LABEL|BILL|A4): printed, download \d+ ms, in all \d+ ms)"), 4);
+        QCOMPARE(count("INFO  import: 2500 rows in 3 chunks to http://" + host
+                       + R"(/cbs/upload.php: all accepted, 3 accepted, status 1, \d+ ms)"),
+                 1);
+        QCOMPARE(count("INFO  app: Velmo ends"), 1);
+        const std::string sid = SessionId();
+        QVERIFY(!sid.empty());
+        for (const QString& secret : {QString("demo123"), QString::fromStdString(sid), QString("sid="),
+                                      QString("label-again"), QString("name 17")})
+            QVERIFY2(!log.contains(secret), qPrintable(secret + " is in the log:\n" + log));
+    }
+
 private slots:
     void init()
     {
@@ -207,6 +246,7 @@ private slots:
 
         QVERIFY(EndsWithin(10000));
         QCOMPARE(QDir(m_work->path()).entryList(QDir::Files), QStringList({"VelmoConfig.cfg"}));
+        CheckSupportLog();
     }
 
     // Quitting while a transfer hangs on the server: the transfers are cancelled and the
