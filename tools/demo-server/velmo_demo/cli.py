@@ -3,11 +3,14 @@
 import argparse
 import ipaddress
 import os
+import shutil
 import sys
+import tempfile
 
 from . import settings as settings_module
 from .handler import DemoServer
 from .state import Behaviour, ServerState
+from .tls import TlsError
 
 
 def parse_arguments(argv):
@@ -36,6 +39,10 @@ def parse_arguments(argv):
     parser.add_argument("--service-pages", action="store_true",
                         help="add the print and import pages to the menu tree")
     parser.add_argument("--icon-latency", type=float, default=0.0, help="seconds to wait before each icon answer")
+    parser.add_argument("--https", action="store_true",
+                        help="serve HTTPS with an authority and certificate made at start (see --tls-folder)")
+    parser.add_argument("--tls-folder", metavar="DIR",
+                        help="where --https keeps them; the client is to trust DIR/ca.pem (default: a temporary folder)")
     parser.add_argument("--verbose", action="store_true", help="log every request to stderr")
     arguments = parser.parse_args(argv)
     if not is_loopback(arguments.host):
@@ -68,19 +75,31 @@ def main(argv=None):
                           pulse=arguments.pulse, bgimg=arguments.bgimg, welcome=not arguments.no_welcome,
                           menu_entries=arguments.menu_entries, icon_latency=arguments.icon_latency,
                           package=arguments.package, service_pages=arguments.service_pages)
-    server = DemoServer((arguments.host, arguments.port), ServerState(settings, behaviour), arguments.verbose,
-                        arguments.packages_dir)
+    tls_folder = None
+    made_folder = arguments.https and not arguments.tls_folder
+    if arguments.https:
+        tls_folder = arguments.tls_folder or tempfile.mkdtemp(prefix="velmo-demo-tls-")
+    try:
+        server = DemoServer((arguments.host, arguments.port), ServerState(settings, behaviour), arguments.verbose,
+                            arguments.packages_dir, tls_folder)
+    except TlsError as error:
+        sys.stderr.write("demo server: no certificate: %s\n" % error)
+        return 2
     port = server.server_address[1]
     if arguments.port_file:
         temporary = arguments.port_file + ".tmp"
         with open(temporary, "w", encoding="ascii") as stream:
             stream.write("%d\n" % port)
         os.replace(temporary, arguments.port_file)
-    sys.stderr.write("demo server: http://%s:%d/cbs/interface.php\n" % (arguments.host, port))
+    sys.stderr.write("demo server: %s://%s:%d/cbs/interface.php\n" % (server.scheme, arguments.host, port))
+    if tls_folder:
+        sys.stderr.write("demo server: clients are to trust %s\n" % os.path.join(tls_folder, "ca.pem"))
     try:
         server.serve_forever()
     except KeyboardInterrupt:
         pass
     finally:
         server.server_close()
+        if made_folder:
+            shutil.rmtree(tls_folder, ignore_errors=True)
     return 0

@@ -71,9 +71,10 @@ def _is_refusal(value):
 
 
 class Control:
-    def __init__(self, state, address):
+    def __init__(self, state, address, authority=None):
         self.state = state
         self.address = address
+        self.authority = authority
 
     def get(self, path):
         """(status, content type, body) for a GET, or None when the path is not a control one."""
@@ -100,7 +101,7 @@ class Control:
             return 200, "application/json", json.dumps(sessions, ensure_ascii=False).encode("utf-8")
         if path == "/control/client-config":
             host, port = self.address[:2]
-            text = settings_module.client_config(self.state.settings, host, port)
+            text = settings_module.client_config(self.state.settings, host, port, self.authority)
             return 200, "text/plain", text.encode("ascii")
         return None
 

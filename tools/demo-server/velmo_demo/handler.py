@@ -3,12 +3,13 @@ address and the control address."""
 
 import json
 import re
+import ssl
 import sys
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
-from . import images, load, pages, pdf, service_pages, uploads
+from . import images, load, pages, pdf, service_pages, tls, uploads
 from .control import Control
 from .interface import Interface, encode
 from .packages import Packages
@@ -29,14 +30,28 @@ class DemoServer(ThreadingHTTPServer):
     # drop some, to be retried only a second later.
     request_queue_size = 64
 
-    def __init__(self, address, state, verbose=False, packages_dir=None):
+    def __init__(self, address, state, verbose=False, packages_dir=None, tls_folder=None):
+        """With tls_folder, serves HTTPS with a certificate made there at start."""
         super().__init__(address, Handler)
+        authority = None
+        if tls_folder:
+            authority = tls.make_certificates(tls_folder, [address[0], "localhost"])
+            tls.serve_https(self, tls_folder)
+        self.scheme = "https" if tls_folder else "http"
         self.packages = Packages(packages_dir)
         self.state = state
         self.verbose = verbose
         self.interface = Interface(state)
-        self.control = Control(state, self.server_address)
+        self.control = Control(state, self.server_address, authority)
         self.picture_cache = {}
+
+    def handle_error(self, request, client_address):
+        # A client that refuses the certificate ends its handshake: that is its right.
+        if isinstance(sys.exc_info()[1], (ssl.SSLError, ConnectionError)):
+            if self.verbose:
+                sys.stderr.write("%s - handshake ended: %s\n" % (client_address[0], sys.exc_info()[1]))
+            return
+        super().handle_error(request, client_address)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -73,7 +88,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def _base(self):
         host = self.headers.get("Host") or "%s:%d" % self.server.server_address[:2]
-        return "http://" + host
+        return self.server.scheme + "://" + host
 
     def do_GET(self):
         self._serve("GET", b"")

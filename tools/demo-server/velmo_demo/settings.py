@@ -45,14 +45,17 @@ def load(path=DEFAULT_PATH, key=None, alphabet=None):
     return settings
 
 
-def client_config(settings, host, port):
-    """The client's VelmoConfig.cfg for this server (ASCII, so valid in the client's code page)."""
+def client_config(settings, host, port, authority=None):
+    """The client's VelmoConfig.cfg for this server (ASCII, so valid in the client's code page);
+    with authority (the path of the server's certificate authority) for HTTPS."""
     lines = [
         "[ServerUrlInfo]",
-        "ServerUrl=%s:%d" % (host, port),
+        "ServerUrl=%s%s:%d" % ("https://" if authority else "", host, port),
         "InterfaceName=cbs/interface.php",
         "[Protocol]",
         "ScrambleKey=" + settings.scramble_key,
         "ScrambleAlphabet=" + settings.scramble_alphabet,
     ]
+    if authority:
+        lines += ["[Tls]", "CaFile=" + authority]
     return "".join(line + "\r\n" for line in lines)
