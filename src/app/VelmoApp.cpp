@@ -11,6 +11,7 @@
 #include "log/SupportLog.h"
 #include "login/InstanceMark.h"
 #include "mainframe/MainFrame.h"
+#include "net/Net.h"
 #include "pages/PageTemplate.h"
 #include "platform/SystemPaths.h"
 #include "platform/TerminationSignal.h"
@@ -78,6 +79,8 @@ bool CVelmoApp::InitInstance()
     if (CIniFile::GetInstance().Load())
         CConfigData::LoadFromFile();
     CConfigData::ComposeInterfaceUrl();
+    // Authorities a company trusts besides the system's: for the client's requests and its pages.
+    CNet::SetCaFile(CIniFile::GetInstance().GetValue("Tls", "CaFile", ""));
     CConfigData::GetInstance()->SetLocalVersion(VersionText().toLatin1().constData());
     CConfigData::InitPaths(applicationFilePath().toStdString().c_str(), tempFolder.c_str());
     CreateWorkingFolders();

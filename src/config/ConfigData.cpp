@@ -3,7 +3,10 @@
 #include "config/IniFile.h"
 #include "platform/SystemPaths.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -60,6 +63,33 @@ std::string FormatAddress(const std::string& format, const std::string& first, c
         out += format[i];
     }
     return out;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size()
+        && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// A server address may start with its scheme ("https://host:port"), which then replaces
+// the format's own; a bare host keeps the format's "http://", as stored files expect.
+std::string InterfaceAddress(const std::string& format, const std::string& serverUrl, const std::string& interfaceName)
+{
+    for (const std::string_view scheme : {std::string_view("https://"), std::string_view("http://")}) {
+        if (!StartsWithNoCase(serverUrl, scheme))
+            continue;
+        std::string host = serverUrl.substr(scheme.size());
+        while (!host.empty() && host.back() == '/')
+            host.pop_back();
+        std::string url = FormatAddress(format, host, interfaceName);
+        constexpr std::string_view kFormatScheme = "http://";
+        if (StartsWithNoCase(url, kFormatScheme))
+            url.replace(0, kFormatScheme.size(), scheme);
+        return url;
+    }
+    return FormatAddress(format, serverUrl, interfaceName);
 }
 
 } // namespace
@@ -147,7 +177,7 @@ void CConfigData::InitPaths(const char* programPath, const char* userTempFolder)
 void CConfigData::ComposeInterfaceUrl()
 {
     CConfigData* config = GetInstance();
-    const std::string url = FormatAddress(config->GetInterfaceUrlFormat(), config->GetServerUrl(), config->GetInterfaceName());
+    const std::string url = InterfaceAddress(config->GetInterfaceUrlFormat(), config->GetServerUrl(), config->GetInterfaceName());
     config->SetInterfaceUrl(url.c_str());
 }
 

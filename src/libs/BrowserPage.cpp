@@ -3,20 +3,48 @@
 #include "libs/ClientHandler.h"
 #include "libs/PageBridge.h"
 #include "libs/QtMessageLog.h"
+#include "net/Net.h"
+#include "platform/CertificateChain.h"
 
 #include <QAction>
 #include <QDebug>
+#include <QSslCertificate>
 #include <QWebChannel>
+#include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
 bool IsWebAddress(const QUrl& url)
 {
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
+}
+
+// The browser trusts the system's authorities only. A page whose certificate fails there is
+// shown only when its chain leads to an authority of the configured file and names the
+// page's host; the choice is never the user's.
+void JudgeCertificate(QWebEngineCertificateError error)
+{
+    const std::string caFile = CNet::CaFile();
+    std::vector<std::string> chain;
+    for (const QSslCertificate& certificate : error.certificateChain()) {
+        const QByteArray der = certificate.toDer();
+        chain.emplace_back(der.constData(), static_cast<std::size_t>(der.size()));
+    }
+    const QUrl url = error.url();
+    if (error.isOverridable() && !caFile.empty()
+        && CertificateChainVerifies(chain, url.host(QUrl::FullyEncoded).toStdString(), caFile)) {
+        error.acceptCertificate();
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("page %1 refused: the certificate of %2 did not verify (%3)")
+                                .arg(QtMessageLog::Address(url), url.host(), error.description());
+    error.rejectCertificate();
 }
 
 } // namespace
@@ -42,6 +70,7 @@ BrowserPage::BrowserPage(CefRefPtr<ClientHandler> handler, QObject* parent)
     });
     connect(this, &QWebEnginePage::windowCloseRequested, this, [this] { m_handler->OnCloseRequest(); });
     connect(this, &QWebEnginePage::printRequested, this, [this] { m_handler->Print(); });
+    connect(this, &QWebEnginePage::certificateError, this, &JudgeCertificate);
     connect(action(QWebEnginePage::Back), &QAction::changed, this, &BrowserPage::ReportNavigationState);
     connect(action(QWebEnginePage::Forward), &QAction::changed, this, &BrowserPage::ReportNavigationState);
 }

@@ -1,6 +1,7 @@
 #include "mainframe/MainFrame.h"
 
 #include "config/ConfigData.h"
+#include "config/IniFile.h"
 #include "libs/CallerOrigins.h"
 #include "libs/FrameMessageEvent.h"
 #include "libs/UserMessage.h"
@@ -258,11 +259,13 @@ void CMainFrame::ApplyServerConfig(const std::vector<std::string>& pairs)
 void CMainFrame::TrustServerPages() const
 {
     const CConfigData* config = CConfigData::GetInstance();
-    for (const std::string& address : {config->GetInterfaceUrl(), config->GetMainUrl(), config->GetQueryUrl(),
-                                       config->GetLabelUrl()})
+    CallerOrigins::TrustServer(config->GetInterfaceUrl());
+    for (const std::string& address : {config->GetMainUrl(), config->GetQueryUrl(), config->GetLabelUrl()})
         CallerOrigins::Trust(address);
     for (const std::string& address : CCustomMenu::GetInstance()->PageAddresses())
         CallerOrigins::Trust(address);
+    // Back-end pages on hosts that the server's addresses do not name.
+    CallerOrigins::TrustListed(CIniFile::GetInstance().GetValue("Pages", "TrustedOrigins", ""));
 }
 
 void CMainFrame::OnBarcodePrint()

@@ -20,6 +20,8 @@ namespace {
 std::atomic<long> g_connectSeconds{10};
 std::atomic<long> g_stallSeconds{30};
 std::once_flag g_curlReady;
+std::mutex g_caFileGuard;
+std::string g_caFile;
 
 constexpr long kMaxRedirects = 5;
 constexpr long kFirstSuccessStatus = 200;
@@ -53,8 +55,10 @@ long ResponseStatus(CURL* curl)
 // Settings every request shares: bounded waits so that a dead, silent or trickling server
 // never hangs the caller, no body beyond the limit where the server announces its length,
 // no signals (requests run on worker threads), plain web addresses only, whether given or
-// reached by a redirect. A handle used before is reset first: its settings go, its open
-// connection stays for the next request to the same server.
+// reached by a redirect, and the server's certificate checked, its name included (the
+// configured authorities replace only the bundle: the system's folder of them still
+// counts). A handle used before is reset first: its settings go, its open connection stays
+// for the next request to the same server.
 bool PrepareRequest(CURL* c, const char* url, const TransferLimits& limits)
 {
     if (!c)
@@ -71,6 +75,11 @@ bool PrepareRequest(CURL* c, const char* url, const TransferLimits& limits)
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    const std::string caFile = CNet::CaFile();
+    if (!caFile.empty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
     return true;
 }
 
@@ -204,6 +213,35 @@ CURLcode Perform(CURLM* multi, CURL* curl, CTransferCancel* cancel)
     return result;
 }
 
+bool IsCertificateRefusal(CURLcode result)
+{
+    switch (result) {
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The host of the address the transfer ended at, a redirect's target included.
+std::string EffectiveHost(CURL* curl)
+{
+    const char* effective = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+    std::string host;
+    CURLU* url = curl_url();
+    char* part = nullptr;
+    if (url && effective && curl_url_set(url, CURLUPART_URL, effective, 0) == CURLUE_OK
+        && curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK)
+        host = part;
+    curl_free(part);
+    curl_url_cleanup(url);
+    return host;
+}
+
 bool Succeeded(CURL* curl, CURLcode result)
 {
     if (result != CURLE_OK)
@@ -258,7 +296,7 @@ unsigned int CNet::PostForm(const char* url, std::span<const std::string_view> b
     ReplySink sink{std::move(reply), m_limits.maxBytes};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ReplySink::Write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    const bool succeeded = Succeeded(curl, Perform(m_handles->multi.get(), curl, m_cancel));
+    const bool succeeded = Run(curl);
     reply = std::move(sink.text);
     if (!succeeded) {
         reply.clear();
@@ -309,6 +347,25 @@ void CNet::SetTimeouts(long connectSeconds, long stallSeconds)
     g_stallSeconds = stallSeconds;
 }
 
+void CNet::SetCaFile(const std::string& path)
+{
+    std::lock_guard lock(g_caFileGuard);
+    g_caFile = path;
+}
+
+std::string CNet::CaFile()
+{
+    std::lock_guard lock(g_caFileGuard);
+    return g_caFile;
+}
+
+bool CNet::Run(void* curl)
+{
+    const CURLcode result = Perform(m_handles->multi.get(), curl, m_cancel);
+    m_refusedCertificateHost = IsCertificateRefusal(result) ? EffectiveHost(curl) : std::string();
+    return Succeeded(curl, result);
+}
+
 std::string CNet::FormBody() const
 {
     std::string body;
@@ -343,7 +400,7 @@ bool CNet::Download(const char* url, const char* targetPath, bool post, Download
     DownloadSink sink{curl, &file, m_limits.maxBytes, progress, context};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DownloadSink::Write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    if (!Succeeded(curl, Perform(m_handles->multi.get(), curl, m_cancel)))
+    if (!Run(curl))
         return false;
     // Without a length from the server the total is known only now.
     if (sink.ExpectedTotal() != sink.received)

@@ -57,9 +57,17 @@ public:
     // The same by POST, sending the fields added so far.
     bool DownloadFile_Post(const char* url, const char* targetPath, DownloadProgressFunc progress, void* context);
 
+    // After a request: the host whose certificate did not verify (unknown authority,
+    // another host's name, out of date), which refused the request; empty otherwise.
+    const std::string& RefusedCertificateHost() const { return m_refusedCertificateHost; }
+
     // Limits applied to every request besides its own: seconds to connect, and seconds
     // without a single byte received before the transfer is abandoned.
     static void SetTimeouts(long connectSeconds, long stallSeconds);
+    // A PEM file of certificate authorities trusted besides the system's, for every
+    // request that follows; empty for the system's alone. Certificates are always checked.
+    static void SetCaFile(const std::string& path);
+    static std::string CaFile();
 
 private:
     struct Handles;
@@ -68,9 +76,12 @@ private:
     void* Prepare(const char* url);
     std::string FormBody() const;
     bool Download(const char* url, const char* targetPath, bool post, DownloadProgressFunc progress, void* context);
+    // Runs the prepared request to its end and keeps what a refused certificate says.
+    bool Run(void* curl);
 
     std::vector<std::pair<std::string, std::string>> m_params;
     TransferLimits m_limits = Transfer::kReply;
     CTransferCancel* m_cancel = nullptr;
     std::unique_ptr<Handles> m_handles;
+    std::string m_refusedCertificateHost;
 };

@@ -121,7 +121,9 @@ CServerExchange::Result CServerExchange::Post(const char* function, const Fields
         if (response != nullptr)
             net.ReleaseResponse(&response);
         result.status = Status::ConnectionFailed;
-        result.error = "服务器连接异常！";
+        const std::string& refusedHost = net.RefusedCertificateHost();
+        result.error = refusedHost.empty() ? "服务器连接异常！"
+                                           : "服务器 " + refusedHost + " 的证书未通过验证，已拒绝连接。";
         return result;
     }
     result.reply = WellFormedUtf8(response);

@@ -15,7 +15,7 @@ public:
     enum class Status {
         Ok,               // reply holds the server's answer
         NotConfigured,    // scrambling settings missing or unusable: nothing was sent
-        ConnectionFailed, // no connection, time-out, HTTP error or no reply
+        ConnectionFailed, // no connection, time-out, HTTP error, a certificate that fails its check, or no reply
         NotSendable,      // a field holds a character the code page cannot store: nothing was sent
     };
 

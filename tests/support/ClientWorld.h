@@ -42,7 +42,7 @@ public:
     DemoServer& Server() { return *m_server; }
     TcpRelay& Relay() { return *m_relay; }
     // Page addresses in the server's answers name the address the client used.
-    std::string Url(const std::string& path) const { return "http://" + RelayAddress() + path; }
+    std::string Url(const std::string& path) const { return m_server->Scheme() + "://" + RelayAddress() + path; }
 
     // Interface calls of one function ("user.active") that reached the server.
     std::vector<std::string> CallsOf(const std::string& function) const

@@ -38,7 +38,8 @@ public:
         std::map<std::string, std::vector<std::string>> query;
     };
 
-    // extraArguments: further command-line options, e.g. {"--refuse-login", "..."}.
+    // extraArguments: further command-line options, e.g. {"--refuse-login", "..."};
+    // "--https" serves HTTPS with an authority of its own (CaFile).
     explicit DemoServer(const std::vector<std::string>& extraArguments = {})
     {
         static int counter = 0;
@@ -51,6 +52,9 @@ public:
         std::vector<std::string> arguments = {FindPython(), std::string(VELMO_SOURCE_DIR) + "/tools/demo-server/server.py",
                                               "--port", "0", "--port-file", portFile};
         arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
+        m_https = std::find(extraArguments.begin(), extraArguments.end(), "--https") != extraArguments.end();
+        if (m_https)
+            arguments.insert(arguments.end(), {"--tls-folder", (m_folder / "tls").string()});
         std::vector<char*> argv;
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
@@ -115,7 +119,10 @@ public:
     int Port() const { return m_port; }
     // What the client keeps as its server address ([ServerUrlInfo] ServerUrl).
     std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
-    std::string Url(const std::string& path) const { return "http://" + Address() + path; }
+    std::string Url(const std::string& path) const { return Scheme() + "://" + Address() + path; }
+    std::string Scheme() const { return m_https ? "https" : "http"; }
+    // The authority that an HTTPS server's certificate is issued by.
+    std::string CaFile() const { return (m_folder / "tls" / "ca.pem").string(); }
     std::string InterfaceUrl() const { return Url("/cbs/interface.php"); }
 
     Answer Get(const std::string& path) const { return Transfer(path, nullptr); }
@@ -181,6 +188,9 @@ private:
         const std::string url = Url(path);
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+        const std::string caFile = CaFile();
+        if (m_https)
+            curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DemoServer::Collect);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
@@ -207,4 +217,5 @@ private:
     std::filesystem::path m_folder;
     pid_t m_pid = -1;
     int m_port = 0;
+    bool m_https = false;
 };

@@ -162,6 +162,32 @@ TEST_F(ConfigDataTest, SaveServerUrlStoresWithoutRebuildingTheInterfaceUrl)
     EXPECT_EQ(m_config.GetInterfaceUrl(), "http://second.example:81/" + m_config.GetInterfaceName());
 }
 
+TEST_F(ConfigDataTest, ServerUrlSchemeChoosesHowTheInterfaceIsReached)
+{
+    struct Case {
+        const char* serverUrl;
+        const char* interfaceUrl;
+    };
+    const Case cases[] = {
+        {"erp.example", "http://erp.example/cbs/interface.php"},
+        {"erp.example:8080", "http://erp.example:8080/cbs/interface.php"},
+        {"https://erp.example", "https://erp.example/cbs/interface.php"},
+        {"https://erp.example:8443", "https://erp.example:8443/cbs/interface.php"},
+        {"HTTPS://erp.example:8443/", "https://erp.example:8443/cbs/interface.php"},
+        {"http://erp.example:81", "http://erp.example:81/cbs/interface.php"},
+        {"https://[::1]:8443", "https://[::1]:8443/cbs/interface.php"},
+        // No scheme the client speaks: kept as typed, so the request fails rather than go elsewhere.
+        {"ftp://erp.example", "http://ftp://erp.example/cbs/interface.php"},
+    };
+    for (const Case& c : cases) {
+        CConfigData::SaveServerUrl(c.serverUrl);
+        CConfigData::ComposeInterfaceUrl();
+        EXPECT_EQ(m_config.GetInterfaceUrl(), c.interfaceUrl) << c.serverUrl;
+        EXPECT_EQ(m_config.GetServerUrl(), c.serverUrl);
+        EXPECT_EQ(CIniFile::GetInstance().GetValue("ServerUrlInfo", "ServerUrl", ""), c.serverUrl);
+    }
+}
+
 TEST_F(ConfigDataTest, LongInterfaceUrlIsNotCut)
 {
     const std::string host = std::string(300, 'h') + ".example";

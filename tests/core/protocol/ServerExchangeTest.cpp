@@ -1,5 +1,6 @@
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
+#include "net/Net.h"
 #include "platform/DeviceId.h"
 #include "protocol/ConfigPairs.h"
 #include "protocol/MessageItem.h"
@@ -320,5 +321,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, ServerExchangeWithoutSettings,
                                     "QQgdE+8JKlGCRye9ncYISopfqb76i4.NZxj/PAUM5zLF021vWaDHm=-sOBVX3wtuThr\r\n",
                  "ScrambleAlphabet"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Over HTTPS the server's certificate is checked against the system's authorities and the
+// configured file: a login goes out only to a server they vouch for, and a refusal names the host.
+TEST(ServerExchangeHttpsTest, OnlyAVerifiedServerGetsTheLogin)
+{
+    TestFolder folder;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    DemoServer server({"--no-welcome", "--https"});
+    DemoServer stranger({"--no-welcome", "--https"});
+    TestFolder::Write("VelmoConfig.cfg", server.ClientConfig());
+    CIniFile::GetInstance().SetFileName("VelmoConfig.cfg");
+    CConfigData::LoadFromFile();
+    CConfigData::ComposeInterfaceUrl();
+    ASSERT_EQ(CConfigData::GetInstance()->GetInterfaceUrl(), server.Url("/cbs/interface.php"));
+
+    struct Case {
+        const char* what;
+        std::string caFile;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"the system's authorities alone", "", false},
+        {"another server's authority", stranger.CaFile(), false},
+        {"an authority file that is not there", folder.File("missing.pem"), false},
+        {"the server's authority", server.CaFile(), true},
+    };
+    std::size_t sent = 0;
+    for (const Case& c : cases) {
+        CNet::SetCaFile(c.caFile);
+        const CServerExchange::Result login = CServerExchange::Login("demo", "demo123");
+        EXPECT_EQ(login.Succeeded(), c.sent) << c.what << ": " << login.error;
+        if (c.sent) {
+            EXPECT_NE(login.reply.find("\"result\": true"), std::string::npos) << login.reply;
+            ++sent;
+        } else {
+            EXPECT_EQ(login.error, "服务器 127.0.0.1 的证书未通过验证，已拒绝连接。") << c.what;
+        }
+        EXPECT_EQ(server.InterfaceBodies().size(), sent) << c.what;
+    }
+    CNet::SetCaFile("");
+    std::filesystem::current_path(previous);
+}
 
 } // namespace
