@@ -3,6 +3,7 @@
 #ifndef _WIN32
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include <memory>
 #endif

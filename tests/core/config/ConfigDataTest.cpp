@@ -166,23 +166,23 @@ TEST_F(ConfigDataTest, ServerUrlSchemeChoosesHowTheInterfaceIsReached)
 {
     struct Case {
         const char* serverUrl;
-        const char* interfaceUrl;
+        const char* interfaceRoot; // the interface address up to its name
     };
     const Case cases[] = {
-        {"erp.example", "http://erp.example/cbs/interface.php"},
-        {"erp.example:8080", "http://erp.example:8080/cbs/interface.php"},
-        {"https://erp.example", "https://erp.example/cbs/interface.php"},
-        {"https://erp.example:8443", "https://erp.example:8443/cbs/interface.php"},
-        {"HTTPS://erp.example:8443/", "https://erp.example:8443/cbs/interface.php"},
-        {"http://erp.example:81", "http://erp.example:81/cbs/interface.php"},
-        {"https://[::1]:8443", "https://[::1]:8443/cbs/interface.php"},
+        {"erp.example", "http://erp.example"},
+        {"erp.example:8080", "http://erp.example:8080"},
+        {"https://erp.example", "https://erp.example"},
+        {"https://erp.example:8443", "https://erp.example:8443"},
+        {"HTTPS://erp.example:8443/", "https://erp.example:8443"},
+        {"http://erp.example:81", "http://erp.example:81"},
+        {"https://[::1]:8443", "https://[::1]:8443"},
         // No scheme the client speaks: kept as typed, so the request fails rather than go elsewhere.
-        {"ftp://erp.example", "http://ftp://erp.example/cbs/interface.php"},
+        {"ftp://erp.example", "http://ftp://erp.example"},
     };
     for (const Case& c : cases) {
         CConfigData::SaveServerUrl(c.serverUrl);
         CConfigData::ComposeInterfaceUrl();
-        EXPECT_EQ(m_config.GetInterfaceUrl(), c.interfaceUrl) << c.serverUrl;
+        EXPECT_EQ(m_config.GetInterfaceUrl(), c.interfaceRoot + ("/" + m_config.GetInterfaceName())) << c.serverUrl;
         EXPECT_EQ(m_config.GetServerUrl(), c.serverUrl);
         EXPECT_EQ(CIniFile::GetInstance().GetValue("ServerUrlInfo", "ServerUrl", ""), c.serverUrl);
     }

@@ -319,6 +319,44 @@ private slots:
         QVERIFY(other.InterfaceBodies().front().find("func=user.login") != std::string::npos);
     }
 
+    // The dialog keeps the scheme as typed; the system's authorities do not know the demo's,
+    // so the login is refused with the host named and nothing reaches the server.
+    void httpsAddressIsKeptAndAnUnknownCertificateRefused()
+    {
+        LoginWorld world;
+        DemoServer secure({"--https"});
+        const QString address = QString::fromStdString("https://" + secure.Address());
+        CLoginDlg dialog(false);
+        dialog.open();
+        Type(dialog, "account", "demo");
+        Type(dialog, "password", "demo123");
+
+        ModalUser driver;
+        QString offered;
+        driver.Then<CNetSetupDialog>([&address](CNetSetupDialog* setup) {
+            Type(*setup, "serverAddress", address);
+            Click(*setup, "okButton");
+        });
+        driver.Then<CNetSetupDialog>([&offered](CNetSetupDialog* setup) {
+            offered = Child<QLineEdit>(*setup, "serverAddress")->text();
+            Click(*setup, "cancelButton");
+        });
+        Click(dialog, "netSetupButton");
+        Click(dialog, "netSetupButton");
+        QVERIFY(driver.Done());
+        QCOMPARE(offered, address);
+        QCOMPARE(ConfigValue(LoginWorld::ConfigText(), "ServerUrlInfo", "ServerUrl"), address.toUtf8());
+        QCOMPARE(CConfigData::GetInstance()->GetInterfaceUrl(), secure.InterfaceUrl());
+
+        driver.Answer(QMessageBox::Ok);
+        Click(dialog, "loginButton");
+        QVERIFY(driver.Done());
+        QCOMPARE(driver.Texts(), QStringList{Utf8("服务器 127.0.0.1 的证书未通过验证，已拒绝连接。")});
+        QVERIFY(dialog.isVisible());
+        QVERIFY(secure.InterfaceBodies().empty());
+        dialog.reject();
+    }
+
     void draggingTheSurfaceMovesTheWindow()
     {
         LoginWorld world;

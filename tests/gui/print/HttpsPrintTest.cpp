@@ -37,7 +37,8 @@ QVariant Evaluate(CVelmoView* view, const QString& script)
         return {};
     auto result = std::make_shared<std::pair<bool, QVariant>>();
     browser->page()->runJavaScript(script, [result](const QVariant& value) { *result = {true, value}; });
-    QTest::qWaitFor([&] { return result->first; }, 10000);
+    if (!QTest::qWaitFor([&] { return result->first; }, 10000))
+        return {};
     return result->second;
 }
 
