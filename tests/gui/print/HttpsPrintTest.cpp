@@ -12,6 +12,7 @@
 #include "mainframe/MainFrame.h"
 #include "pages/VelmoView.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,6 +70,11 @@ private:
         return finished.first().first().toBool();
     }
 
+    QString ListedOrigin() const
+    {
+        return QStringLiteral("https://localhost:%1").arg(QUrl(QString::fromStdString(m_world->Url("/"))).port());
+    }
+
     ModalUser m_user;
     CVelmoApp& m_app;
     std::unique_ptr<ClientWorld> m_world;
@@ -79,6 +85,11 @@ private slots:
     {
         CupsOutput::PrinterFolder("LABEL");
         m_world = std::make_unique<ClientWorld>(std::vector<std::string>{"--no-welcome", "--https"});
+        // The same back end by its name: an origin that only the configuration names.
+        QFile config("VelmoConfig.cfg");
+        QVERIFY(config.open(QIODevice::Append));
+        config.write(QStringLiteral("[Pages]\r\nTrustedOrigins=ftp://localhost %1\r\n").arg(ListedOrigin()).toLatin1());
+        config.close();
         m_frame = LoggedInMainFrame(m_app, m_user);
         QVERIFY(m_frame);
         QTRY_VERIFY(m_frame->isVisible());
@@ -88,15 +99,28 @@ private slots:
         CConfigData::SavePrinters("LABEL", "BILL", "A4");
     }
 
-    void serverPagePrintsOverHttps()
+    void pagePrintsOverHttps_data()
     {
+        QTest::addColumn<QString>("origin"); // "" for the server's own
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the server's page") << "" << "HTTPS-LABEL";
+        QTest::newRow("a page of a listed origin") << ListedOrigin() << "LISTED-LABEL";
+    }
+
+    void pagePrintsOverHttps()
+    {
+        QFETCH(QString, origin);
+        QFETCH(QString, text);
+        const std::string address = origin.isEmpty() ? m_world->Url("/cbs/print.php")
+                                                     : origin.toStdString() + "/cbs/print.php";
         CVelmoView* page = nullptr;
-        QVERIFY(OpenPage(m_world->Url("/cbs/print.php"), page));
+        QVERIFY(OpenPage(address, page));
         QCOMPARE(QUrl(QString::fromStdString(page->Url())).scheme(), QStringLiteral("https"));
         QTRY_VERIFY(Evaluate(page, "typeof window.printResults").toString() == "object");
 
         const int before = static_cast<int>(CupsOutput::Printed("LABEL").size());
-        const QString pdf = QString::fromStdString(m_world->Url("/pdf/doc.pdf?w=100&h=150&text=HTTPS-LABEL"));
+        const std::string document = "/pdf/doc.pdf?w=100&h=150&text=" + text.toStdString();
+        const QString pdf = QString::fromStdString(m_world->Url(document));
         Evaluate(page, QStringLiteral("velmo.printDocument('%1', 'LABELPRINTER', 100, 150, 'tls')").arg(pdf));
         QTRY_COMPARE_WITH_TIMEOUT(PrintResults(page).size(), 1, kPrintTimeoutMs);
         const QJsonObject result = PrintResults(page).first().toObject();
@@ -104,8 +128,8 @@ private slots:
         QCOMPARE(result["status"].toInt(), 1);
         QCOMPARE(result["message"].toString(), QString::fromUtf8("订单打印成功"));
         QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(CupsOutput::Printed("LABEL").size()), before + 1, kPrintTimeoutMs);
-        QVERIFY(CupsOutput::Text(CupsOutput::Printed("LABEL").last()).contains("HTTPS-LABEL"));
-        QVERIFY(m_world->PageRequested("/pdf/doc.pdf?w=100&h=150&text=HTTPS-LABEL"));
+        QVERIFY(CupsOutput::Text(CupsOutput::Printed("LABEL").last()).contains(text));
+        QVERIFY(m_world->PageRequested(document));
     }
 
     // Its certificate comes from an authority the client does not know: never shown.
