@@ -89,6 +89,9 @@ bool CVelmoApp::InitInstance()
     setApplicationName("Velmo");
 
     InitializeCef();
+    // A host left from an earlier run goes first: going, it shuts the user-interface calls
+    // that the new one opens.
+    m_pageServices.reset();
     m_pageServices = std::make_unique<CPageServiceHost>();
     m_pageTemplate = std::make_unique<CPageTemplate>();
 

@@ -10,7 +10,6 @@
 #include <QDebug>
 #include <QSslCertificate>
 #include <QWebChannel>
-#include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 
@@ -23,28 +22,6 @@ namespace {
 bool IsWebAddress(const QUrl& url)
 {
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-}
-
-// The browser trusts the system's authorities only. A page whose certificate fails there is
-// shown only when its chain leads to an authority of the configured file and names the
-// page's host; the choice is never the user's.
-void JudgeCertificate(QWebEngineCertificateError error)
-{
-    const std::string caFile = CNet::CaFile();
-    std::vector<std::string> chain;
-    for (const QSslCertificate& certificate : error.certificateChain()) {
-        const QByteArray der = certificate.toDer();
-        chain.emplace_back(der.constData(), static_cast<std::size_t>(der.size()));
-    }
-    const QUrl url = error.url();
-    if (error.isOverridable() && !caFile.empty()
-        && CertificateChainVerifies(chain, url.host(QUrl::FullyEncoded).toStdString(), caFile)) {
-        error.acceptCertificate();
-        return;
-    }
-    qWarning().noquote() << QStringLiteral("page %1 refused: the certificate of %2 did not verify (%3)")
-                                .arg(QtMessageLog::Address(url), url.host(), error.description());
-    error.rejectCertificate();
 }
 
 } // namespace
@@ -70,7 +47,7 @@ BrowserPage::BrowserPage(CefRefPtr<ClientHandler> handler, QObject* parent)
     });
     connect(this, &QWebEnginePage::windowCloseRequested, this, [this] { m_handler->OnCloseRequest(); });
     connect(this, &QWebEnginePage::printRequested, this, [this] { m_handler->Print(); });
-    connect(this, &QWebEnginePage::certificateError, this, &JudgeCertificate);
+    connect(this, &QWebEnginePage::certificateError, this, &BrowserPage::JudgeCertificate);
     connect(action(QWebEnginePage::Back), &QAction::changed, this, &BrowserPage::ReportNavigationState);
     connect(action(QWebEnginePage::Forward), &QAction::changed, this, &BrowserPage::ReportNavigationState);
 }
@@ -81,6 +58,29 @@ BrowserPage::~BrowserPage()
     disconnect(this, nullptr, this, nullptr);
     action(QWebEnginePage::Back)->disconnect(this);
     action(QWebEnginePage::Forward)->disconnect(this);
+}
+
+// The browser trusts the system's authorities only. A page whose certificate fails there is
+// shown only when its chain leads to an authority of the configured file and names the
+// page's host; the choice is never the user's.
+void BrowserPage::JudgeCertificate(QWebEngineCertificateError error)
+{
+    const std::string caFile = CNet::CaFile();
+    std::vector<std::string> chain;
+    for (const QSslCertificate& certificate : error.certificateChain()) {
+        const QByteArray der = certificate.toDer();
+        chain.emplace_back(der.constData(), static_cast<std::size_t>(der.size()));
+    }
+    const QUrl url = error.url();
+    if (error.isOverridable() && !caFile.empty()
+        && CertificateChainVerifies(chain, url.host(QUrl::FullyEncoded).toStdString(), caFile)) {
+        error.acceptCertificate();
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("page %1 refused: the certificate of %2 did not verify (%3)")
+                                .arg(QtMessageLog::Address(url), url.host(), error.description());
+    error.rejectCertificate();
+    emit CertificateRefused(url.host());
 }
 
 void BrowserPage::ReportNavigationState()

@@ -2,6 +2,7 @@
 
 #include "libs/CefRefPtr.h"
 
+#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 
 class ClientHandler;
@@ -19,8 +20,13 @@ public:
     // The object behind this page's window.velmo, whose signals carry the page's calls.
     PageBridge* Bridge() const { return m_bridge; }
 
+signals:
+    // A page of host was not shown: its certificate did not verify.
+    void CertificateRefused(const QString& host);
+
 private:
     void ReportNavigationState();
+    void JudgeCertificate(QWebEngineCertificateError error);
 
     CefRefPtr<ClientHandler> m_handler;
     PageBridge* m_bridge;

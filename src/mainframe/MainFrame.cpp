@@ -187,6 +187,7 @@ void CMainFrame::OnPageOpened(CChildFrame* page)
         if (m_pageServices)
             new CPageServices(view, *m_pageServices);
         connect(view, &CVelmoView::CallRefused, this, &CMainFrame::OnRefusedCall);
+        connect(view, &CVelmoView::CertificateRefused, this, &CMainFrame::OnRefusedCertificate);
     }
     // A new page comes to the front.
     SetCurrentChild(page);
@@ -507,6 +508,11 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
 void CMainFrame::OnRefusedCall()
 {
     statusBar()->showMessage(QString::fromUtf8("此页面不能使用打印和导入"), kStatusMessageMs);
+}
+
+void CMainFrame::OnRefusedCertificate(const QString& host)
+{
+    statusBar()->showMessage(QString::fromUtf8("服务器 %1 的证书未通过验证，已拒绝打开此页面。").arg(host), kStatusMessageMs);
 }
 
 void CMainFrame::UpdateFrameTitle()

@@ -105,6 +105,7 @@ private:
     void OnPageOpened(CChildFrame* page);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void OnRefusedCall();
+    void OnRefusedCertificate(const QString& host);
     // As with the framework's tabbed pages, only the page in front can be closed by its tab.
     void ShowCloseButtonOnActiveTab();
     void UpdateFrameTitle();

@@ -67,6 +67,7 @@ void CVelmoView::RelayPageCalls()
     connect(bridge, &PageBridge::PrintPageRequested, this, &CVelmoView::PrintPageRequested);
     connect(bridge, &PageBridge::ImportSheetRequested, this, &CVelmoView::ImportSheetRequested);
     connect(bridge, &PageBridge::CallRefused, this, &CVelmoView::CallRefused);
+    connect(page, &BrowserPage::CertificateRefused, this, &CVelmoView::CertificateRefused);
 }
 
 QUrl CVelmoView::PageUrl() const

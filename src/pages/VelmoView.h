@@ -59,6 +59,8 @@ signals:
     void ImportSheetRequested(const QString& uploadUrl, int rowsPerChunk);
     // A call of window.velmo came from a document that may not use the client.
     void CallRefused(const QString& call);
+    // The page was not shown: the certificate of host did not verify.
+    void CertificateRefused(const QString& host);
 
 protected:
     bool event(QEvent* event) override;

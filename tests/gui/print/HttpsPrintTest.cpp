@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -140,6 +141,7 @@ private slots:
         QVERIFY(!OpenPage(stranger.Url("/cbs/print.php"), page));
         QVERIFY(page);
         QVERIFY(Evaluate(page, "typeof window.printResults").toString() != "object");
+        QCOMPARE(m_frame->statusBar()->currentMessage(), QString::fromUtf8("服务器 127.0.0.1 的证书未通过验证，已拒绝打开此页面。"));
         for (const DemoServer::Request& request : stranger.Requests())
             QVERIFY2(request.path.rfind("/cbs/", 0) != 0, request.path.c_str());
     }
