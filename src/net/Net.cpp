@@ -1,5 +1,7 @@
 #include "net/Net.h"
 
+#include "log/LoggedAddress.h"
+#include "log/SupportLog.h"
 #include "net/TransferCancel.h"
 #include "platform/ReplacingFile.h"
 
@@ -242,6 +244,17 @@ std::string EffectiveHost(CURL* curl)
     return host;
 }
 
+// Where the transfer went and why it failed, for the support log: the address without its
+// query, where the session id goes.
+void LogFailure(CURL* curl, CURLcode result)
+{
+    const char* effective = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+    const std::string why = result != CURLE_OK ? curl_easy_strerror(result)
+                                               : "HTTP status " + std::to_string(ResponseStatus(curl));
+    SupportLog::Warning("net", LoggedAddress(effective ? effective : "") + ": " + why);
+}
+
 bool Succeeded(CURL* curl, CURLcode result)
 {
     if (result != CURLE_OK)
@@ -363,7 +376,10 @@ bool CNet::Run(void* curl)
 {
     const CURLcode result = Perform(m_handles->multi.get(), curl, m_cancel);
     m_refusedCertificateHost = IsCertificateRefusal(result) ? EffectiveHost(curl) : std::string();
-    return Succeeded(curl, result);
+    const bool succeeded = Succeeded(curl, result);
+    if (!succeeded && !(m_cancel && m_cancel->IsCancelled()))
+        LogFailure(curl, result);
+    return succeeded;
 }
 
 std::string CNet::FormBody() const

@@ -1,3 +1,4 @@
+#include "log/SupportLog.h"
 #include "net/Net.h"
 #include "net/TransferCancel.h"
 
@@ -125,6 +126,7 @@ struct FailureCase {
     const char* name;
     std::string where;
     std::chrono::seconds bound; // for a request, to show that nothing waits for ever
+    const char* logged;         // why the support log says it failed
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out)
@@ -150,14 +152,23 @@ protected:
 
 TEST_P(NetFailure, PostFailsWithoutReplyInBoundedTime)
 {
+    const TestFolder logFolder;
+    ASSERT_TRUE(SupportLog::Open(logFolder.Path().string()));
     CNet net;
     net.SetLimits(kLimits);
     net.AddParam("fn", "user.active");
     char* reply = reinterpret_cast<char*>(&net);
     const Clock::time_point start = Clock::now();
-    EXPECT_EQ(net.DoPost(Resolve(GetParam().where).c_str(), &reply), 0u);
+    const std::string url = Resolve(GetParam().where);
+    EXPECT_EQ(net.DoPost((url + "?sid=S3CR3T").c_str(), &reply), 0u);
     EXPECT_LT(Clock::now() - start, GetParam().bound);
     EXPECT_EQ(reply, nullptr);
+    SupportLog::Close();
+    // One line: where it went, without the query, and why.
+    const std::string log = TestFolder::Read(logFolder.File(SupportLog::kFileName));
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find(" WARN  net: " + url + ": " + GetParam().logged + "\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("S3CR3T"), std::string::npos) << log;
 }
 
 TEST_P(NetFailure, DownloadLeavesNoFileAndKeepsAnOldOne)
@@ -187,15 +198,15 @@ TEST_P(NetFailure, DownloadLeavesNoFileAndKeepsAnOldOne)
 
 INSTANTIATE_TEST_SUITE_P(Servers, NetFailure,
     ::testing::Values(
-        FailureCase{"NotFound", "/status/404", std::chrono::seconds(5)},
-        FailureCase{"CutOff", "/cutoff", std::chrono::seconds(5)},
-        FailureCase{"Silent", "/silent", std::chrono::seconds(20)},
-        FailureCase{"Trickling", "/trickle", std::chrono::seconds(20)},
+        FailureCase{"NotFound", "/status/404", std::chrono::seconds(5), "HTTP status 404"},
+        FailureCase{"CutOff", "/cutoff", std::chrono::seconds(5), "Transferred a partial file"},
+        FailureCase{"Silent", "/silent", std::chrono::seconds(20), "Timeout was reached"},
+        FailureCase{"Trickling", "/trickle", std::chrono::seconds(20), "Timeout was reached"},
         // Past any limit: refused while it arrives, since it could never be kept whole.
-        FailureCase{"Endless", "/endless", std::chrono::seconds(20)},
+        FailureCase{"Endless", "/endless", std::chrono::seconds(20), "Failed writing received data to disk/application"},
         // Well before the connect time-out: a refusal is not waited out.
-        FailureCase{"Refused", "refused", std::chrono::seconds(2)},
-        FailureCase{"LocalFile", "file:///etc/hostname", std::chrono::seconds(5)}),
+        FailureCase{"Refused", "refused", std::chrono::seconds(2), "Couldn't connect to server"},
+        FailureCase{"LocalFile", "file:///etc/hostname", std::chrono::seconds(5), "Unsupported protocol"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LimitCase {
