@@ -1,6 +1,7 @@
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
 #include "libs/ProxyLoginDlg.h"
+#include "log/SupportLog.h"
 #include "mainframe/MainFrame.h"
 #include "pages/ChildFrame.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -32,39 +34,31 @@ private slots:
     void init() { ClientTestProcess::StartCase(); }
     void cleanup() { ClientTestProcess::EndCase(); }
 
-    // A proxy that wants a password: the server is reachable only through it, under a name
-    // that only the proxy knows. The login asks for the password once; the main page then
-    // loads through the proxy with the same answer.
+    // A proxy that wants a password, the only way to the server: the user is asked once, and
+    // the client's requests and its pages go through with the answer.
     void proxyIsAskedOnceForRequestsAndPages()
     {
         DemoServer server;
-        const std::string host = "erp.velmo.test:" + std::to_string(server.Port());
+        const std::string host = HiddenHost(server);
         TestProxy proxy("clerk:s3cret", {host + "=" + server.Address()});
         QVERIFY(proxy.Port() != 0);
-        std::string config = server.ClientConfig();
-        config.replace(config.find(server.Address()), server.Address().size(), host);
-        config += "\r\n[Network]\r\nProxy=" + proxy.Address() + "\r\n";
-        QFile file("VelmoConfig.cfg");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromStdString(config));
-        file.close();
+        QVERIFY(WriteConfig(server, proxy));
 
+        // The first request, made before the login dialog shows, asks; the login and the
+        // page use the answer.
         ModalUser user;
-        user.LogIn();
-        // The login's request waits inside the login dialog's click: another user answers.
-        ModalUser proxyUser;
         QString prompt;
         QString title;
-        proxyUser.Then<CProxyLoginDlg>([&](CProxyLoginDlg* dialog) {
+        user.Then<CProxyLoginDlg>([&](CProxyLoginDlg* dialog) {
             prompt = dialog->findChild<QLabel*>("proxyPrompt")->text();
             title = dialog->windowTitle();
             QTest::keyClicks(dialog->findChild<QLineEdit*>("proxyUser"), "clerk");
             QTest::keyClicks(dialog->findChild<QLineEdit*>("proxyPassword"), "s3cret");
             QTest::mouseClick(dialog->findChild<QPushButton*>("proxyOk"), Qt::LeftButton);
         });
+        user.LogIn();
         QVERIFY(m_app.InitInstance());
         QVERIFY(user.Done());
-        QVERIFY(proxyUser.Done());
         QCOMPARE(prompt, QString::fromStdString("代理服务器 " + proxy.Address() + " 需要用户名和密码"));
         QCOMPARE(title, QString("Brenvik"));
 
@@ -85,9 +79,62 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         QTRY_COMPARE_WITH_TIMEOUT(Tabs(frame).first()->windowTitle(), QString::fromUtf8("演示后台首页"), 20000);
         frame->close();
+
+        // The password is kept nowhere: neither in the configuration nor in the support log.
+        QFile config("VelmoConfig.cfg");
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QVERIFY(!config.readAll().contains("s3cret"));
+        QFile log(QString::fromStdString(SupportLog::Folder()) + "/velmo.log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        QVERIFY(logged.contains(("proxy " + proxy.Address() + " asks for a user name and password").c_str()));
+        QVERIFY(!logged.contains("s3cret"));
+    }
+
+    // Cancelling the question fails the login as a server out of reach does.
+    void cancelledQuestionFailsTheLogin()
+    {
+        DemoServer server;
+        const std::string host = HiddenHost(server);
+        TestProxy proxy("clerk:s3cret", {host + "=" + server.Address()});
+        QVERIFY(proxy.Port() != 0);
+        QVERIFY(WriteConfig(server, proxy));
+
+        // The first request, made before the login dialog shows, asks.
+        ModalUser user;
+        user.Then<CProxyLoginDlg>([](CProxyLoginDlg* dialog) {
+            QTest::keyClicks(dialog->findChild<QLineEdit*>("proxyUser"), "clerk");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("proxyCancel"), Qt::LeftButton);
+        });
+        user.Ok();
+        user.LogIn();
+        // The login's own failure shows inside the click on "登 录".
+        ModalUser inner;
+        inner.Then<QMessageBox>([](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); });
+        inner.CancelLogin();
+        QVERIFY(!m_app.InitInstance());
+        QVERIFY(user.Done());
+        QVERIFY(inner.Done());
+        QCOMPARE(user.Texts(), QStringList{QString::fromUtf8("服务器连接异常！")});
+        QCOMPARE(inner.Texts(), QStringList{QString::fromUtf8("服务器连接异常！")});
+        // Declined once, asked no more: each request is refused and none passes.
+        const std::string refused = "407 POST http://" + host + "/cbs/interface.php";
+        QCOMPARE(proxy.Record(), (std::vector<std::string>{refused, refused}));
     }
 
 private:
+    // The demo server under a name that only the proxy knows: what reaches it went through the proxy.
+    static std::string HiddenHost(const DemoServer& server) { return "erp.velmo.test:" + std::to_string(server.Port()); }
+
+    static bool WriteConfig(const DemoServer& server, const TestProxy& proxy)
+    {
+        std::string config = server.ClientConfig();
+        config.replace(config.find(server.Address()), server.Address().size(), HiddenHost(server));
+        config += "\r\n[Network]\r\nProxy=" + proxy.Address() + "\r\n";
+        QFile file("VelmoConfig.cfg");
+        return file.open(QIODevice::WriteOnly) && file.write(QByteArray::fromStdString(config)) > 0;
+    }
+
     CVelmoApp& m_app;
 };
 
