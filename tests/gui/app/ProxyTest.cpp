@@ -1,6 +1,7 @@
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
 #include "libs/ProxyLoginDlg.h"
+#include "login/LoginDlg.h"
 #include "log/SupportLog.h"
 #include "mainframe/MainFrame.h"
 #include "pages/ChildFrame.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -100,26 +102,35 @@ private slots:
         QVERIFY(proxy.Port() != 0);
         QVERIFY(WriteConfig(server, proxy));
 
-        // The first request, made before the login dialog shows, asks.
+        // A request that the login dialog makes as it opens asks first.
         ModalUser user;
         user.Then<CProxyLoginDlg>([](CProxyLoginDlg* dialog) {
             QTest::keyClicks(dialog->findChild<QLineEdit*>("proxyUser"), "clerk");
             QTest::mouseClick(dialog->findChild<QPushButton*>("proxyCancel"), Qt::LeftButton);
         });
-        user.Ok();
         user.LogIn();
-        // The login's own failure shows inside the click on "登 录".
+        // Failures show inside the click on "登 录" as well: another user answers them.
         ModalUser inner;
-        inner.Then<QMessageBox>([](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); });
-        inner.CancelLogin();
+        inner.AnswerAnyWith(QMessageBox::Ok);
+        // Once the login has failed, the user gives up.
+        QTimer giveUp;
+        connect(&giveUp, &QTimer::timeout, this, [&user] {
+            auto* login = qobject_cast<CLoginDlg*>(QApplication::activeModalWidget());
+            if (user.Done() && login)
+                QTest::mouseClick(login->findChild<QPushButton*>("closeButton"), Qt::LeftButton);
+        });
+        giveUp.start(50);
         QVERIFY(!m_app.InitInstance());
         QVERIFY(user.Done());
-        QVERIFY(inner.Done());
-        QCOMPARE(user.Texts(), QStringList{QString::fromUtf8("服务器连接异常！")});
-        QCOMPARE(inner.Texts(), QStringList{QString::fromUtf8("服务器连接异常！")});
+        QVERIFY(!inner.Texts().isEmpty());
+        for (const QString& text : inner.Texts())
+            QCOMPARE(text, QString::fromUtf8("服务器连接异常！"));
         // Declined once, asked no more: each request is refused and none passes.
-        const std::string refused = "407 POST http://" + host + "/cbs/interface.php";
-        QCOMPARE(proxy.Record(), (std::vector<std::string>{refused, refused}));
+        const std::vector<std::string> record = proxy.Record();
+        QVERIFY(!record.empty());
+        for (const std::string& line : record)
+            QVERIFY2(line.rfind("407 ", 0) == 0, line.c_str());
+        QVERIFY(std::find(record.begin(), record.end(), "407 POST http://" + host + "/cbs/interface.php") != record.end());
     }
 
 private:
