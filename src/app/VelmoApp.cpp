@@ -6,23 +6,53 @@
 #include "config/IniFile.h"
 #include "libs/BrowserHost.h"
 #include "libs/NoxtelInterface.h"
+#include "libs/PageProxy.h"
+#include "libs/ProxyLoginDlg.h"
 #include "libs/QtMessageLog.h"
 #include "libs/UserMessage.h"
 #include "log/SupportLog.h"
 #include "login/InstanceMark.h"
 #include "mainframe/MainFrame.h"
 #include "net/Net.h"
+#include "net/ProxyChoice.h"
+#include "net/ProxyCredentials.h"
 #include "pages/PageTemplate.h"
 #include "platform/SystemPaths.h"
 #include "platform/TerminationSignal.h"
 #include "platform/UpdateLock.h"
 #include "services/gui/PageServiceHost.h"
+#include "services/gui/UiThread.h"
 #include "services/gui/WaitDialog.h"
 #include "update/VersionNumber.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QSocketNotifier>
+#include <QThread>
+
+namespace {
+
+// Requests and pages take the same proxy. Its credentials are asked of the user on the
+// user-interface thread, whichever thread needs them, and once per run; that thread never
+// waits for another's question, which it would have to show itself.
+void UseProxy()
+{
+    const CConfigData* config = CConfigData::GetInstance();
+    NetProxy::Configure({config->GetProxy(), config->GetNoProxy()});
+    ProxyCredentials::Forget();
+    PageProxy::Forget();
+    ProxyCredentials::SetAsker(
+        [](const std::string& proxy) {
+            return UiThread::Call([proxy] { return CProxyLoginDlg::Ask(proxy); }).value_or(std::nullopt);
+        },
+        [] {
+            const QCoreApplication* app = QCoreApplication::instance();
+            return !app || QThread::currentThread() != app->thread();
+        });
+    PageProxy::Apply(config->GetInterfaceUrl());
+}
+
+} // namespace
 
 int& CVelmoApp::PrepareProcess(int& argc)
 {
@@ -84,6 +114,7 @@ bool CVelmoApp::InitInstance()
     CConfigData::GetInstance()->SetLocalVersion(VersionText().toLatin1().constData());
     CConfigData::InitPaths(applicationFilePath().toStdString().c_str(), tempFolder.c_str());
     CreateWorkingFolders();
+    UseProxy();
 
     setOrganizationName("VELMO");
     setApplicationName("Velmo");
@@ -102,6 +133,8 @@ bool CVelmoApp::InitInstance()
         return false;
     }
     m_mainFrame = frame;
+    // The login may have changed the server.
+    PageProxy::Apply(CConfigData::GetInstance()->GetInterfaceUrl());
     connect(frame, &CMainFrame::AboutRequested, this, &CVelmoApp::OnAppAbout);
     connect(frame, &CMainFrame::NewDocumentRequested, this, &CVelmoApp::OnFileNew);
     InstanceMark::Set(frame);

@@ -115,6 +115,8 @@ void CConfigData::LoadFromFile()
     config->SetGhostscriptProgram(ini.GetValue("Print", "GhostscriptProgram", "").c_str());
     config->SetPrintEngine(ini.GetValue("Print", "Engine", "").c_str());
     config->SetPrintJobTimeLimit(ini.GetValue("Print", "JobTimeLimit", "").c_str());
+    config->SetProxy(ini.GetValue("Network", "Proxy", "").c_str());
+    config->SetNoProxy(ini.GetValue("Network", "NoProxy", "").c_str());
     config->SetInterfaceName(ini.GetValue(kServerUrlInfo, "InterfaceName", "").c_str());
     config->SetServerUrl(ini.GetValue(kServerUrlInfo, "ServerUrl", "").c_str());
 }
@@ -216,6 +218,8 @@ CConfigData& CConfigData::operator=(const CConfigData& other)
     m_ghostscriptProgram = other.m_ghostscriptProgram;
     m_printEngine = other.m_printEngine;
     m_printJobTimeLimit = other.m_printJobTimeLimit;
+    m_proxy = other.m_proxy;
+    m_noProxy = other.m_noProxy;
     m_localVersion = other.m_localVersion;
     m_clientId = other.m_clientId;
     m_mainUrl = other.m_mainUrl;
@@ -245,6 +249,8 @@ const std::string CConfigData::GetGhostScriptPath() const { return Copy(m_guard,
 const std::string CConfigData::GetGhostscriptProgram() const { return Copy(m_guard, m_ghostscriptProgram); }
 const std::string CConfigData::GetPrintEngine() const { return Copy(m_guard, m_printEngine); }
 const std::string CConfigData::GetPrintJobTimeLimit() const { return Copy(m_guard, m_printJobTimeLimit); }
+const std::string CConfigData::GetProxy() const { return Copy(m_guard, m_proxy); }
+const std::string CConfigData::GetNoProxy() const { return Copy(m_guard, m_noProxy); }
 const std::string CConfigData::GetLocalVersion() const { return Copy(m_guard, m_localVersion); }
 const std::string CConfigData::GetClientID() const { return Copy(m_guard, m_clientId); }
 const std::string CConfigData::GetMainUrl() const { return Copy(m_guard, m_mainUrl); }
@@ -272,5 +278,7 @@ void CConfigData::SetDocPrinter(const char* value) { Store(m_guard, m_docPrinter
 void CConfigData::SetGhostscriptProgram(const char* value) { Store(m_guard, m_ghostscriptProgram, value, Rule::KeepEmpty); }
 void CConfigData::SetPrintEngine(const char* value) { Store(m_guard, m_printEngine, value, Rule::KeepEmpty); }
 void CConfigData::SetPrintJobTimeLimit(const char* value) { Store(m_guard, m_printJobTimeLimit, value, Rule::KeepEmpty); }
+void CConfigData::SetProxy(const char* value) { Store(m_guard, m_proxy, value, Rule::KeepEmpty); }
+void CConfigData::SetNoProxy(const char* value) { Store(m_guard, m_noProxy, value, Rule::KeepEmpty); }
 void CConfigData::SetLocalVersion(const char* value) { Store(m_guard, m_localVersion, value, Rule::FirstWins); }
 void CConfigData::SetServerUrl(const char* value) { Store(m_guard, m_serverUrl, value, Rule::SkipEmpty); }

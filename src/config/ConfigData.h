@@ -52,6 +52,10 @@ public:
     const std::string GetPrintEngine() const;
     // [Print] JobTimeLimit: seconds a print job may take, as written; empty for the usual limit.
     const std::string GetPrintJobTimeLimit() const;
+    // [Network] Proxy and NoProxy: the proxy that requests and pages go through instead of
+    // the environment's, and the hosts it is not used for (see ProxySettings).
+    const std::string GetProxy() const;
+    const std::string GetNoProxy() const;
     const std::string GetLocalVersion() const;
     const std::string GetClientID() const;
     const std::string GetMainUrl() const;
@@ -84,6 +88,8 @@ private:
     void SetGhostscriptProgram(const char* value);
     void SetPrintEngine(const char* value);
     void SetPrintJobTimeLimit(const char* value);
+    void SetProxy(const char* value);
+    void SetNoProxy(const char* value);
     void SetLocalVersion(const char* value);
     void SetServerUrl(const char* value);
 
@@ -105,6 +111,8 @@ private:
     std::string m_ghostscriptProgram;
     std::string m_printEngine;
     std::string m_printJobTimeLimit;
+    std::string m_proxy;
+    std::string m_noProxy;
     std::string m_localVersion;
     std::string m_clientId;
     std::string m_mainUrl;

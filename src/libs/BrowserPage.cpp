@@ -2,11 +2,13 @@
 
 #include "libs/ClientHandler.h"
 #include "libs/PageBridge.h"
+#include "libs/PageProxy.h"
 #include "libs/QtMessageLog.h"
 #include "net/Net.h"
 #include "platform/CertificateChain.h"
 
 #include <QAction>
+#include <QAuthenticator>
 #include <QDebug>
 #include <QSslCertificate>
 #include <QWebChannel>
@@ -46,6 +48,10 @@ BrowserPage::BrowserPage(CefRefPtr<ClientHandler> handler, QObject* parent)
             qWarning().noquote() << QStringLiteral("new page for %1 refused").arg(QtMessageLog::Address(url));
     });
     connect(this, &QWebEnginePage::windowCloseRequested, this, [this] { m_handler->OnCloseRequest(); });
+    connect(this, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl& url, QAuthenticator* authenticator, const QString&) {
+                PageProxy::Authenticate(profile(), url, authenticator);
+            });
     connect(this, &QWebEnginePage::printRequested, this, [this] { m_handler->Print(); });
     connect(this, &QWebEnginePage::certificateError, this, &BrowserPage::JudgeCertificate);
     connect(action(QWebEnginePage::Back), &QAction::changed, this, &BrowserPage::ReportNavigationState);

@@ -2,6 +2,8 @@
 
 #include "log/LoggedAddress.h"
 #include "log/SupportLog.h"
+#include "net/ProxyChoice.h"
+#include "net/ProxyCredentials.h"
 #include "net/TransferCancel.h"
 #include "platform/ReplacingFile.h"
 
@@ -11,8 +13,10 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -29,6 +33,7 @@ constexpr long kMaxRedirects = 5;
 constexpr long kFirstSuccessStatus = 200;
 constexpr long kFirstRedirectStatus = 300;
 constexpr long kFirstErrorStatus = 400;
+constexpr long kProxyAuthenticationRequired = 407;
 // How long a transfer waits for the network before it looks again; a cancel wakes it sooner.
 constexpr int kPollMs = 1000;
 
@@ -255,6 +260,46 @@ void LogFailure(CURL* curl, CURLcode result)
     SupportLog::Warning("net", LoggedAddress(effective ? effective : "") + ": " + why);
 }
 
+void SetProxyLogin(CURL* curl, const ProxyLogin& login)
+{
+    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, login.user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, login.password.c_str());
+}
+
+bool ProxyRefused(CURL* curl)
+{
+    long connectStatus = 0;
+    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+    return ResponseStatus(curl) == kProxyAuthenticationRequired || connectStatus == kProxyAuthenticationRequired;
+}
+
+// Goes through the proxy that the pages use too (the core's choice replaces libcurl's own
+// reading of the environment, which would differ), with the credentials known for it. A
+// proxy that asks for credentials not yet known gets them once asked, and the request is
+// made again, after restart has dropped what the refusal left.
+CURLcode PerformThroughProxy(CURLM* multi, CURL* curl, const char* url, CTransferCancel* cancel,
+                             const std::function<void()>& restart)
+{
+    const ProxyRoute route = NetProxy::For(url);
+    curl_easy_setopt(curl, CURLOPT_PROXY, route.address.c_str());
+    if (route.Direct())
+        return Perform(multi, curl, cancel);
+    std::optional<ProxyLogin> login = route.user.empty() ? ProxyCredentials::Known(route.address)
+                                                         : ProxyLogin{route.user, route.password};
+    if (login)
+        SetProxyLogin(curl, *login);
+    const CURLcode result = Perform(multi, curl, cancel);
+    if (login || !ProxyRefused(curl) || (cancel && cancel->IsCancelled()))
+        return result;
+    login = ProxyCredentials::For(route.address);
+    if (!login)
+        return result;
+    SetProxyLogin(curl, *login);
+    if (restart)
+        restart();
+    return Perform(multi, curl, cancel);
+}
+
 bool Succeeded(CURL* curl, CURLcode result)
 {
     if (result != CURLE_OK)
@@ -309,7 +354,11 @@ unsigned int CNet::PostForm(const char* url, std::span<const std::string_view> b
     ReplySink sink{std::move(reply), m_limits.maxBytes};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &ReplySink::Write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    const bool succeeded = Run(curl);
+    // The proxy refused the first sending before the server saw it: the body goes again.
+    const bool succeeded = Run(curl, url, [&] {
+        source = BodySource(body);
+        sink.text.clear();
+    });
     reply = std::move(sink.text);
     if (!succeeded) {
         reply.clear();
@@ -372,9 +421,9 @@ std::string CNet::CaFile()
     return g_caFile;
 }
 
-bool CNet::Run(void* curl)
+bool CNet::Run(void* curl, const char* url, const std::function<void()>& restart)
 {
-    const CURLcode result = Perform(m_handles->multi.get(), curl, m_cancel);
+    const CURLcode result = PerformThroughProxy(m_handles->multi.get(), curl, url, m_cancel, restart);
     m_refusedCertificateHost = IsCertificateRefusal(result) ? EffectiveHost(curl) : std::string();
     const bool succeeded = Succeeded(curl, result);
     if (!succeeded && !(m_cancel && m_cancel->IsCancelled()))
@@ -416,7 +465,7 @@ bool CNet::Download(const char* url, const char* targetPath, bool post, Download
     DownloadSink sink{curl, &file, m_limits.maxBytes, progress, context};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DownloadSink::Write);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    if (!Run(curl))
+    if (!Run(curl, url, [&] { source = BodySource({&piece, 1}); }))
         return false;
     // Without a length from the server the total is known only now.
     if (sink.ExpectedTotal() != sink.received)

@@ -2,6 +2,7 @@
 
 #include "net/TransferLimits.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -76,8 +77,10 @@ private:
     void* Prepare(const char* url);
     std::string FormBody() const;
     bool Download(const char* url, const char* targetPath, bool post, DownloadProgressFunc progress, void* context);
-    // Runs the prepared request to its end and keeps what a refused certificate says.
-    bool Run(void* curl);
+    // Runs the prepared request to its end, through the proxy and again once the proxy has
+    // its credentials (restart drops what the refusal left), and keeps what a refused
+    // certificate says.
+    bool Run(void* curl, const char* url, const std::function<void()>& restart);
 
     std::vector<std::pair<std::string, std::string>> m_params;
     TransferLimits m_limits = Transfer::kReply;

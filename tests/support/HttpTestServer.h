@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,6 +19,13 @@ extern char** environ;
 class HttpTestServer {
 public:
     explicit HttpTestServer(std::string filesFolder = {})
+        : HttpTestServer("http_test_server.py", filesFolder.empty() ? std::vector<std::string>{}
+                                                                    : std::vector<std::string>{filesFolder})
+    {
+    }
+
+    // Another script of tests/support that prints its port first, with its arguments.
+    HttpTestServer(const std::string& scriptName, std::vector<std::string> arguments)
     {
         int toServer[2];
         int fromServer[2];
@@ -27,10 +35,13 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, toServer[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, fromServer[1], STDOUT_FILENO);
-        std::string script = std::string(VELMO_SOURCE_DIR) + "/tests/support/http_test_server.py";
+        std::string script = std::string(VELMO_SOURCE_DIR) + "/tests/support/" + scriptName;
         char python[] = "python3";
-        char* argv[] = {python, script.data(), filesFolder.empty() ? nullptr : filesFolder.data(), nullptr};
-        const int spawned = posix_spawnp(&m_pid, "python3", &actions, nullptr, argv, environ);
+        std::vector<char*> argv{python, script.data()};
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        const int spawned = posix_spawnp(&m_pid, "python3", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(toServer[0]);
         close(fromServer[1]);

@@ -102,11 +102,14 @@ TEST_F(ConfigDataTest, LoadFromFileCopiesTheStoredKeys)
     TestFolder::Write(m_file,
         "[RunTimeInfo]\r\nUserName=\xD5\xC5\xC8\xFD\r\nLabelPrinterName=Label\r\nBillPrinterName=Bill\r\nDocPrinterName=Doc\r\n"
         "[ServerUrlInfo]\r\nInterfaceName=api/entry.php\r\nServerUrl=erp.example:8080\r\n"
-        "[Print]\r\nEngine=ghostscript\r\nJobTimeLimit=30\r\n");
+        "[Print]\r\nEngine=ghostscript\r\nJobTimeLimit=30\r\n"
+        "[Network]\r\nProxy=http://proxy.example:3128\r\nNoProxy=.intranet.example, printer:631\r\n");
     CConfigData::LoadFromFile();
     CConfigData::ComposeInterfaceUrl();
     EXPECT_EQ(m_config.GetPrintEngine(), "ghostscript");
     EXPECT_EQ(m_config.GetPrintJobTimeLimit(), "30");
+    EXPECT_EQ(m_config.GetProxy(), "http://proxy.example:3128");
+    EXPECT_EQ(m_config.GetNoProxy(), ".intranet.example, printer:631");
     EXPECT_EQ(m_config.GetUserNameA(), "张三");
     EXPECT_EQ(m_config.GetLabelPrinter(), "Label");
     EXPECT_EQ(m_config.GetBillPrinter(), "Bill");
@@ -124,6 +127,9 @@ TEST_F(ConfigDataTest, LoadFromFileCopiesTheStoredKeys)
     EXPECT_EQ(m_config.GetDocPrinter(), "");
     EXPECT_EQ(m_config.GetPrintEngine(), "");
     EXPECT_EQ(m_config.GetPrintJobTimeLimit(), "");
+    // A proxy taken out of the file is no longer used.
+    EXPECT_EQ(m_config.GetProxy(), "");
+    EXPECT_EQ(m_config.GetNoProxy(), "");
 }
 
 TEST_F(ConfigDataTest, SaveLoginWithoutSessionIdChangesNothing)
