@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webenginecore6-bin libqt6opengl6-dev libgl-dev libx11-dev
-  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libgtest-dev googletest libcups2-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libgtest-dev googletest libcups2-dev libzip-dev libexpat1-dev
   xvfb xauth fonts-noto-cjk python3
   clang libclang-rt-14-dev
   python3-xlrd python3-xlwt libfreexl-dev libreoffice-calc-nogui

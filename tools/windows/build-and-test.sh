@@ -34,7 +34,7 @@ ln -sfn /usr/include/nlohmann "$deps/include/nlohmann"
 cp -r /usr/share/cmake/nlohmann_json "$deps/share/cmake/"
 
 cmake -S "$root" -B "$build/core" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DVELMO_WINDOWS_PREFIX="$deps" \
-  -DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_GUI=OFF -DVELMO_WITH_CURL=OFF -DVELMO_BUILD_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Release -DVELMO_BUILD_GUI=OFF -DVELMO_WITH_CURL=OFF -DVELMO_WITH_XLSX=OFF -DVELMO_BUILD_BENCH=OFF \
   -DVELMO_LINUX_XLS2JSON="$linux_xls2json" >/dev/null
 cmake --build "$build/core" --parallel "$jobs"
 

@@ -171,3 +171,13 @@ std::uint32_t CTextTable::Add(std::u16string_view units, bool wide)
 {
     return Encode(units.size(), 3 * units.size(), Utf16Units{units}, wide);
 }
+
+std::uint32_t CTextTable::AddUtf8(std::string_view text, bool wide)
+{
+    const auto index = static_cast<std::uint32_t>(m_positions.size());
+    m_positions.push_back(0);
+    m_wide.push_back(wide);
+    if (char* at = Start(text.size(), m_positions[index]))
+        text.copy(at, text.size());
+    return index;
+}

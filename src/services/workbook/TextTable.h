@@ -16,6 +16,8 @@ public:
     std::uint32_t AddLatin1(const unsigned char* chars, std::size_t count);
     std::uint32_t AddUtf16Le(const unsigned char* bytes, std::size_t count);
     std::uint32_t Add(std::u16string_view units, bool wide);
+    // A text already in UTF-8, kept as it is.
+    std::uint32_t AddUtf8(std::string_view text, bool wide);
     // Room for count more texts, when a table says how many it holds.
     void Reserve(std::size_t count)
     {

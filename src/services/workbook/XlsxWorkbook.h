@@ -1,0 +1,89 @@
+#pragma once
+
+#include "services/workbook/TextTable.h"
+#include "services/workbook/XlsxRow.h"
+#include "services/workbook/ZipPackage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+class CXlsxSheetReader;
+
+// The first worksheet of an .xlsx workbook, read as a stream of rows: only the shared
+// strings, the first row (the headings) and the row being read are held, however long the
+// sheet. Rows are best asked for in ascending order; asking for an earlier one reads the
+// sheet again from its start.
+class CXlsxSheet {
+public:
+    CXlsxSheet(CZipPackage& package, std::uint64_t entry, const CTextTable* sharedStrings);
+    CXlsxSheet(const CXlsxSheet&) = delete;
+    CXlsxSheet& operator=(const CXlsxSheet&) = delete;
+    ~CXlsxSheet();
+
+    // Reads the whole sheet once, so that a damaged one is refused before any row is used,
+    // and finds its size and its first row. False, with Error() saying why, when it cannot be read.
+    bool Check();
+    const std::string& Error() const { return m_error; }
+
+    // Last used row and column plus one, as the sheet's dimension gives them (widened to
+    // take in any row or cell beyond).
+    std::size_t RowCount() const { return m_rowCount; }
+    std::size_t ColumnCount() const { return m_columnCount; }
+    // The cells of row index (none for a row the sheet does not have). Valid until the next
+    // call. Throws std::runtime_error when the sheet can no longer be read.
+    const CXlsxRow& Row(std::size_t index);
+
+private:
+    void Restart();
+
+    CZipPackage& m_package;
+    std::uint64_t m_entry;
+    const CTextTable* m_shared;
+    std::unique_ptr<CXlsxSheetReader> m_reader;
+    const CXlsxRow* m_current = nullptr;
+    CXlsxRow m_headings;
+    std::string m_headingTexts;
+    CXlsxRow m_empty;
+    std::size_t m_lastAsked = 0;
+    std::size_t m_rowCount = 0;
+    std::size_t m_columnCount = 0;
+    std::string m_error;
+};
+
+// An .xlsx workbook (Office Open XML), read from its zip package in place. Loading finds
+// the first sheet in the workbook's order (by the workbook part and its relationships, not
+// by a file name), reads the shared strings and checks the sheet through once.
+class CXlsxWorkbook {
+public:
+    struct Limits {
+        CZipPackage::Limits zip;
+        std::size_t sharedStrings = std::size_t{1} << 24;
+    };
+
+    CXlsxWorkbook() = default;
+    CXlsxWorkbook(const CXlsxWorkbook&) = delete;
+    CXlsxWorkbook& operator=(const CXlsxWorkbook&) = delete;
+    ~CXlsxWorkbook();
+
+    bool Load(const std::filesystem::path& path) { return Load(path, Limits{}); }
+    bool Load(const std::filesystem::path& path, const Limits& limits);
+    bool LoadFromMemory(std::string bytes) { return LoadFromMemory(std::move(bytes), Limits{}); }
+    bool LoadFromMemory(std::string bytes, const Limits& limits);
+    const std::string& Error() const { return m_error; }
+
+    // The first worksheet, once loaded.
+    CXlsxSheet* FirstSheet() { return m_sheet.get(); }
+
+private:
+    bool ReadPackage(const Limits& limits);
+    bool Fail(std::string reason);
+
+    CZipPackage m_package;
+    CTextTable m_shared;
+    std::unique_ptr<CXlsxSheet> m_sheet;
+    std::string m_error;
+};
