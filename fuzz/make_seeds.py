@@ -9,6 +9,7 @@ import pathlib
 import shutil
 import subprocess
 import sys
+import zipfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tools" / "demo-server"))
@@ -82,6 +83,16 @@ def workbooks(out):
     shutil.rmtree(made)
 
 
+def xlsx_workbooks(out):
+    # The small test workbooks, stored rather than deflated so that mutations reach the XML.
+    for seed in sorted((ROOT / "tests" / "core" / "workbook" / "xlsx").glob("*.xlsx")):
+        if seed.stat().st_size > 16384:
+            continue
+        with zipfile.ZipFile(seed) as source, zipfile.ZipFile(out / seed.name, "w", zipfile.ZIP_STORED) as target:
+            for info in source.infolist():
+                target.writestr(info.filename, source.read(info.filename))
+
+
 def main():
     out = pathlib.Path(sys.argv[1])
     for target, seeds in [("reply_fuzz", replies()), ("config_file_fuzz", config_files()),
@@ -94,6 +105,9 @@ def main():
     folder = out / "workbook_fuzz"
     folder.mkdir(parents=True, exist_ok=True)
     workbooks(folder)
+    folder = out / "xlsx_fuzz"
+    folder.mkdir(parents=True, exist_ok=True)
+    xlsx_workbooks(folder)
 
 
 if __name__ == "__main__":

@@ -17,17 +17,19 @@ if [[ $1 == --runs ]]; then
 fi
 shift
 targets=("$@")
-((${#targets[@]})) || targets=(reply_fuzz config_file_fuzz settings_merge_fuzz page_script_fuzz workbook_fuzz)
+((${#targets[@]})) || targets=(reply_fuzz config_file_fuzz settings_merge_fuzz page_script_fuzz workbook_fuzz xlsx_fuzz)
 
 "$root/tools/sanitize/build.sh" address,undefined "$build" "${targets[@]}"
 /usr/bin/python3 "$root/fuzz/make_seeds.py" "$build/fuzz/seeds"
 
 # Workbooks reach past the compound file's sectors and the records' continuations.
-declare -A max_len=([workbook_fuzz]=262144)
-declare -A dict=([workbook_fuzz]=$root/fuzz/workbook.dict [reply_fuzz]=$root/fuzz/reply.dict)
+declare -A max_len=([workbook_fuzz]=262144 [xlsx_fuzz]=65536)
+declare -A dict=([workbook_fuzz]=$root/fuzz/workbook.dict [reply_fuzz]=$root/fuzz/reply.dict
+                 [xlsx_fuzz]=$root/fuzz/xlsx.dict)
 # The settings merge goes through the same reading and writing as config_file_fuzz, which has
-# the whole time: a third of it is enough for what the merge adds.
-declare -A time_share=([settings_merge_fuzz]=3)
+# the whole time: a third of it is enough for what the merge adds. The .xlsx reader's XML is
+# parsed by expat: a third is enough for the reading of cells on top of it.
+declare -A time_share=([settings_merge_fuzz]=3 [xlsx_fuzz]=3)
 
 # One target: its line of the summary in $build/fuzz/<target>.summary, its status as the exit code.
 run_target() {

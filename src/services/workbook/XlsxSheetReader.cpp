@@ -32,10 +32,11 @@ std::string_view Trimmed(std::string_view text)
 }
 
 // The older format keeps whole numbers that fit 30 bits as integers (RK values); the import
-// writes those as integers and every other number with two decimals.
+// writes those as integers and every other number with two decimals. Minus zero is the
+// integer 0 there too.
 bool IsRkInteger(double value)
 {
-    return value >= -536870912.0 && value < 536870912.0 && std::trunc(value) == value && !(value == 0 && std::signbit(value));
+    return value >= -536870912.0 && value < 536870912.0 && std::trunc(value) == value;
 }
 
 // Days from 1899-12-30 (the start of the sheets' day count), and the time as part of a day.
@@ -163,6 +164,18 @@ public:
     }
 
 private:
+    enum class Type { Number, Shared, Inline, FormulaText, Boolean, Error, Date, Unknown };
+    static Type TypeOf(std::string_view type)
+    {
+        static constexpr std::pair<std::string_view, Type> kTypes[] = {
+            {"n", Type::Number}, {"s", Type::Shared},   {"inlineStr", Type::Inline}, {"str", Type::FormulaText},
+            {"b", Type::Boolean}, {"e", Type::Error}, {"d", Type::Date}};
+        for (const auto& [name, value] : kTypes)
+            if (type == name)
+                return value;
+        return Type::Unknown;
+    }
+
     // A cell's text while its row is read: where it lies in the row's texts.
     struct PendingText {
         std::size_t cell;
@@ -221,7 +234,9 @@ private:
         if (!m_row.m_cells.empty() && column <= m_row.m_cells.back().first)
             m_ordered = false;
         const char* type = FindAttribute(attributes, "t");
-        m_type = type ? type : "n";
+        m_type = type ? TypeOf(type) : Type::Number;
+        if (m_type == Type::Unknown)
+            return m_reader->Fail("a cell of the unknown type " + std::string(type));
         m_column = column;
         m_nextColumn = column + 1;
         m_inCell = true;
@@ -255,7 +270,7 @@ private:
         m_inCell = false;
         m_collecting = false;
         // Texts keep their blanks; numbers and indices may have some around them.
-        const bool text = m_type == "inlineStr" || m_type == "str";
+        const bool text = m_type == Type::Inline || m_type == Type::FormulaText;
         const std::string_view value = text ? std::string_view(m_value) : Trimmed(m_value);
         const CellKind kind = m_formula ? CellKind::Formula : CellKind::None;
         // What a plain cell is, or what a formula last computed.
@@ -265,7 +280,7 @@ private:
             else
                 Add(plain, CellKind::None, integer, number);
         };
-        if (m_type == "s") {
+        if (m_type == Type::Shared) {
             std::uint32_t index = 0;
             const auto result = std::from_chars(value.data(), value.data() + value.size(), index);
             if (value.empty() && !m_formula)
@@ -277,24 +292,24 @@ private:
             m_row.m_cells.push_back({static_cast<std::uint32_t>(m_column),
                                      m_formula ? CCell(CellKind::Formula, width, 0, 0.0, m_shared->Text(index))
                                                : CCell(width, CellKind::None, 0, 0.0, m_shared->Text(index))});
-        } else if (m_type == "inlineStr" || m_type == "str") {
-            if (m_type == "str" && !m_formula && value.empty())
+        } else if (text) {
+            if (m_type == Type::FormulaText && !m_formula && value.empty())
                 return;
             AddText(kind, CellKind::None, value);
-        } else if (m_type == "b") {
+        } else if (m_type == Type::Boolean) {
             if (value.empty())
                 return m_formula ? put(CellKind::None, 0, 0.0) : void();
             if (value != "0" && value != "1" && value != "true" && value != "false")
                 return m_reader->Fail("a Boolean cell that holds " + std::string(value));
             put(CellKind::Integer, value == "1" || value == "true" ? 1 : 0, 0.0);
-        } else if (m_type == "e") {
+        } else if (m_type == Type::Error) {
             const auto code = ErrorCode(value);
             put(code ? CellKind::Integer : CellKind::None, code.value_or(0), 0.0);
-        } else if (m_type == "n" || m_type == "d") {
+        } else {
             if (value.empty())
                 return m_formula ? put(CellKind::None, 0, 0.0) : void();
             std::optional<double> number;
-            if (m_type == "d") {
+            if (m_type == Type::Date) {
                 number = DateSerial(value);
             } else {
                 double parsed = 0;
@@ -309,8 +324,6 @@ private:
                 put(CellKind::Integer, static_cast<std::int32_t>(*number), 0.0);
             else
                 put(CellKind::Number, 0, *number);
-        } else {
-            return m_reader->Fail("a cell of the unknown type " + m_type);
         }
     }
 
@@ -349,7 +362,7 @@ private:
     std::string m_texts;
     std::vector<PendingText> m_pending;
     std::string m_value;
-    std::string m_type;
+    Type m_type = Type::Number;
     std::size_t m_nextRow = 0;
     std::size_t m_nextColumn = 0;
     std::size_t m_column = 0;

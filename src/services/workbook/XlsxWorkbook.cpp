@@ -239,5 +239,6 @@ bool CXlsxWorkbook::ReadPackage(const Limits& limits)
             return Fail("the first worksheet cannot be read: " + m_sheet->Error());
         return true;
     }
-    return Fail("the workbook has no worksheet");
+    // A workbook without a worksheet loads; it has no first sheet to import.
+    return true;
 }

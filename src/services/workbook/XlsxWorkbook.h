@@ -75,7 +75,7 @@ public:
     bool LoadFromMemory(std::string bytes, const Limits& limits);
     const std::string& Error() const { return m_error; }
 
-    // The first worksheet, once loaded.
+    // The first worksheet, once loaded; null when the workbook has none.
     CXlsxSheet* FirstSheet() { return m_sheet.get(); }
 
 private:

@@ -8,13 +8,13 @@
 
 namespace {
 
-// Expat puts a namespace before the local name with this between.
-constexpr char kNamespaceSeparator = '\x1F';
+// A prefix, when an element or attribute has one, comes before its local name with this between.
+constexpr char kPrefixSeparator = ':';
 constexpr int kBufferSize = 1 << 16;
 
 std::string_view LocalName(const char* name)
 {
-    const char* local = std::strrchr(name, kNamespaceSeparator);
+    const char* local = std::strchr(name, kPrefixSeparator);
     return local ? local + 1 : name;
 }
 
@@ -29,7 +29,7 @@ const char* FindAttribute(const char** attributes, std::string_view name)
 }
 
 CXmlReader::CXmlReader(CXmlHandler& handler)
-    : m_handler(handler), m_parser(XML_ParserCreateNS(nullptr, kNamespaceSeparator))
+    : m_handler(handler), m_parser(XML_ParserCreate(nullptr))
 {
     XML_SetUserData(m_parser, this);
     XML_SetElementHandler(m_parser, &OnStart, &OnEnd);

@@ -7,8 +7,8 @@
 class CZipEntryReader;
 struct XML_ParserStruct;
 
-// What a streaming XML reader reports. Names are local names: the namespace a writer put
-// an element in is left out, since writers differ in the prefixes and namespaces they use.
+// What a streaming XML reader reports. Names are local names: the prefix a writer put
+// before an element or attribute is left out, since writers differ in the prefixes they use.
 // Attributes come as name, value, name, value... and a null, as the parser gives them.
 class CXmlHandler {
 public:

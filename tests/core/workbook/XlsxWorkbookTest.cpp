@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         SheetCase{"WholeNumbersBeyondThem", R"(<row r="4"><c r="A4"><v>536870912</v></c><c r="B4"><v>1E3</v></c></row>)",
                   "", R"({"a":"536870912.00","b":"1000","rownum":"4"})"},
         SheetCase{"Fractions", R"(<row r="4"><c r="A4"><v>2.5</v></c><c r="B4"><v>-0</v></c></row>)", "",
-                  R"({"a":"2.50","b":"-0.00","rownum":"4"})"},
+                  R"({"a":"2.50","b":"0","rownum":"4"})"},
         SheetCase{"FormulaResultsAsTheOlderFormatKeepsThem",
                   R"(<row r="4"><c r="A4"><f>1+1</f><v>2</v></c><c r="B4" t="b"><f>TRUE()</f><v>1</v></c></row>)", "",
                   R"({"a":"2.00","b":"1","rownum":"4"})"},
