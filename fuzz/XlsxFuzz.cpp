@@ -47,9 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!sheet)
         return 0;
     const std::size_t rows = sheet->RowCount();
-    // The sheet was checked when loaded and is read from memory: reading it again cannot fail.
-    CheckRows(sheet, 0, std::min(rows, kRowsAtEachEnd));
-    CheckRows(sheet, rows > kRowsAtEachEnd ? rows - kRowsAtEachEnd : 0, rows + 2);
-    CheckRows(sheet, 3, std::min(rows, kRowsAtEachEnd));
+    // Damage past the first row is raised as the rows are read, and ends the import there.
+    try {
+        CheckRows(sheet, 0, std::min(rows, kRowsAtEachEnd));
+        CheckRows(sheet, rows > kRowsAtEachEnd ? rows - kRowsAtEachEnd : 0, rows + 2);
+        CheckRows(sheet, 3, std::min(rows, kRowsAtEachEnd));
+    } catch (const std::runtime_error&) {
+    }
     return 0;
 }

@@ -35,7 +35,7 @@ std::optional<std::filesystem::path> ChooseWorkbook()
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilters({QStringLiteral("Microsoft Excel(*.xls)"), QStringLiteral("All Files(*.*)")});
+        dialog.setNameFilters({QStringLiteral("Microsoft Excel(*.xls *.xlsx)"), QStringLiteral("All Files(*.*)")});
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().constFirst();

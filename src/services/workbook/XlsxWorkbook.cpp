@@ -117,34 +117,45 @@ void CXlsxSheet::Restart()
     m_current = m_reader->Next();
 }
 
-bool CXlsxSheet::Check()
+void CXlsxSheet::KeepHeadings(const CXlsxRow& row)
+{
+    m_headings = row;
+    m_headingTexts.clear();
+    for (const auto& [column, cell] : row.Cells())
+        m_headingTexts += cell.Text();
+    std::size_t offset = 0;
+    for (auto& [column, cell] : m_headings.m_cells) {
+        const std::string_view text(m_headingTexts.data() + offset, cell.Text().size());
+        offset += text.size();
+        cell = CCell(cell.Kind(), cell.FormulaResult().Kind(), cell.Integer(), cell.Number(), text);
+    }
+}
+
+bool CXlsxSheet::Open()
 {
     Restart();
-    std::size_t rows = 0;
-    std::size_t columns = 0;
-    for (; m_current; m_current = m_reader->Next()) {
-        rows = m_current->Index() + 1;
-        if (!m_current->Cells().empty())
-            columns = std::max<std::size_t>(columns, m_current->Cells().back().first + 1);
-        if (m_current->Index() != 0)
-            continue;
-        // The headings are kept, their texts with them, for every chunk to use.
-        m_headings = *m_current;
-        for (const auto& [column, cell] : m_current->Cells())
-            m_headingTexts += cell.Text();
-        std::size_t offset = 0;
-        for (auto& [column, cell] : m_headings.m_cells) {
-            const std::string_view text(m_headingTexts.data() + offset, cell.Text().size());
-            offset += text.size();
-            cell = CCell(cell.Kind(), cell.FormulaResult().Kind(), cell.Integer(), cell.Number(), text);
-        }
-    }
     if (m_reader->Failed()) {
         m_error = m_reader->Error();
         return false;
     }
-    m_rowCount = std::max(rows, m_reader->DimensionRows());
-    m_columnCount = std::max(columns, m_reader->DimensionColumns());
+    if (m_current && m_current->Index() == 0)
+        KeepHeadings(*m_current);
+    const std::size_t headingColumns = m_headings.Cells().empty() ? 0 : m_headings.Cells().back().first + 1;
+    if (m_reader->DimensionRows() > 0) {
+        m_rowCount = std::max(m_reader->DimensionRows(), m_current ? m_current->Index() + 1 : 0);
+        m_columnCount = std::max(m_reader->DimensionColumns(), headingColumns);
+        return true;
+    }
+    // Without a dimension the rows are counted: the sheet is read through once first.
+    std::size_t rows = 0;
+    for (; m_current; m_current = m_reader->Next())
+        rows = m_current->Index() + 1;
+    if (m_reader->Failed()) {
+        m_error = m_reader->Error();
+        return false;
+    }
+    m_rowCount = rows;
+    m_columnCount = headingColumns;
     Restart();
     return true;
 }
@@ -153,14 +164,36 @@ const CXlsxRow& CXlsxSheet::Row(std::size_t index)
 {
     if (index == 0)
         return m_headings;
+    if (index >= m_rowCount)
+        return m_empty;
     if (!m_reader || index < m_lastAsked)
         Restart();
     m_lastAsked = index;
     while (m_current && m_current->Index() < index)
         m_current = m_reader->Next();
+    ThrowIfFailed();
+    const bool found = m_current && m_current->Index() == index;
+    if (index + 1 < m_rowCount)
+        return found ? *m_current : m_empty;
+    // The last row: nothing may follow it that the import would leave out.
+    m_last = found ? *m_current : m_empty;
+    m_lastTexts.clear();
+    for (auto& [column, cell] : m_last.m_cells) {
+        m_lastTexts.emplace_back(cell.Text());
+        cell = CCell(cell.Kind(), cell.FormulaResult().Kind(), cell.Integer(), cell.Number(), m_lastTexts.back());
+    }
+    for (m_current = found ? m_reader->Next() : m_current; m_current; m_current = m_reader->Next())
+        if (!m_current->Cells().empty())
+            throw std::runtime_error("the sheet has rows beyond its dimension, from row "
+                                     + std::to_string(m_current->Index() + 1));
+    ThrowIfFailed();
+    return m_last;
+}
+
+void CXlsxSheet::ThrowIfFailed() const
+{
     if (m_reader->Failed())
         throw std::runtime_error("the sheet can no longer be read: " + m_reader->Error());
-    return m_current && m_current->Index() == index ? *m_current : m_empty;
 }
 
 CXlsxWorkbook::~CXlsxWorkbook() = default;
@@ -235,7 +268,7 @@ bool CXlsxWorkbook::ReadPackage(const Limits& limits)
         if (!sheetEntry)
             return Fail("no worksheet part (" + relationship->target + ")");
         m_sheet = std::make_unique<CXlsxSheet>(m_package, *sheetEntry, &m_shared);
-        if (!m_sheet->Check())
+        if (!m_sheet->Open())
             return Fail("the first worksheet cannot be read: " + m_sheet->Error());
         return true;
     }

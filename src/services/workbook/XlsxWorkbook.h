@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,7 +17,9 @@ class CXlsxSheetReader;
 // The first worksheet of an .xlsx workbook, read as a stream of rows: only the shared
 // strings, the first row (the headings) and the row being read are held, however long the
 // sheet. Rows are best asked for in ascending order; asking for an earlier one reads the
-// sheet again from its start.
+// sheet again from its start. The size is the sheet's dimension, as the older format's
+// is; only a sheet without one is read through first to count its rows. Damage beyond the
+// first row is found as the rows are read.
 class CXlsxSheet {
 public:
     CXlsxSheet(CZipPackage& package, std::uint64_t entry, const CTextTable* sharedStrings);
@@ -24,9 +27,9 @@ public:
     CXlsxSheet& operator=(const CXlsxSheet&) = delete;
     ~CXlsxSheet();
 
-    // Reads the whole sheet once, so that a damaged one is refused before any row is used,
-    // and finds its size and its first row. False, with Error() saying why, when it cannot be read.
-    bool Check();
+    // Finds the sheet's size and its first row. False, with Error() saying why, when the
+    // sheet cannot be read as far as that.
+    bool Open();
     const std::string& Error() const { return m_error; }
 
     // Last used row and column plus one, as the sheet's dimension gives them (widened to
@@ -34,11 +37,14 @@ public:
     std::size_t RowCount() const { return m_rowCount; }
     std::size_t ColumnCount() const { return m_columnCount; }
     // The cells of row index (none for a row the sheet does not have). Valid until the next
-    // call. Throws std::runtime_error when the sheet can no longer be read.
+    // call. Throws std::runtime_error when the sheet can no longer be read, or when asked
+    // for the last row and rows with cells follow it (they would not be imported).
     const CXlsxRow& Row(std::size_t index);
 
 private:
     void Restart();
+    void KeepHeadings(const CXlsxRow& row);
+    void ThrowIfFailed() const;
 
     CZipPackage& m_package;
     std::uint64_t m_entry;
@@ -48,6 +54,9 @@ private:
     CXlsxRow m_headings;
     std::string m_headingTexts;
     CXlsxRow m_empty;
+    // The last row, kept while the rest of the sheet is read to its end.
+    CXlsxRow m_last;
+    std::deque<std::string> m_lastTexts;
     std::size_t m_lastAsked = 0;
     std::size_t m_rowCount = 0;
     std::size_t m_columnCount = 0;
@@ -56,7 +65,7 @@ private:
 
 // An .xlsx workbook (Office Open XML), read from its zip package in place. Loading finds
 // the first sheet in the workbook's order (by the workbook part and its relationships, not
-// by a file name), reads the shared strings and checks the sheet through once.
+// by a file name), reads the shared strings and the sheet as far as its first row.
 class CXlsxWorkbook {
 public:
     struct Limits {

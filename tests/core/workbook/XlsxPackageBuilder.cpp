@@ -63,3 +63,29 @@ std::string SheetXml(const std::string& rows, const std::string& before)
 <worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" + before + "<sheetData>" + rows
         + "</sheetData></worksheet>";
 }
+
+std::string ZipBombWorkbook()
+{
+    return BuildZip(XlsxParts(SheetXml(R"(<row r="1"><c r="A1"><v>1</v></c></row>)") + std::string(std::size_t{64} << 20, ' ')));
+}
+
+std::string EntityExpansionWorkbook()
+{
+    const std::string laughs =
+        R"(<?xml version="1.0"?><!DOCTYPE sst [<!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">)"
+        R"(<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">)"
+        R"(<!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;"><!ENTITY e "&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;">)"
+        R"(<!ENTITY f "&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;"><!ENTITY g "&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;">]>)"
+        R"(<sst><si><t>&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;</t></si></sst>)";
+    return BuildZip(XlsxParts(SheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"), laughs));
+}
+
+std::string WorkbookWithoutWorksheets()
+{
+    auto parts = XlsxParts(SheetXml(""));
+    for (auto& [name, content] : parts)
+        if (name == "xl/workbook.xml")
+            content = R"(<?xml version="1.0" encoding="UTF-8"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheets/></workbook>)";
+    return BuildZip(parts);
+}

@@ -15,3 +15,11 @@ std::vector<std::pair<std::string, std::string>> XlsxParts(const std::string& sh
 
 // A worksheet part with the given content inside sheetData, and what comes before it.
 std::string SheetXml(const std::string& rows, const std::string& before = {});
+
+// Hostile and damaged workbooks, each of which the reader refuses when it loads them.
+// A package whose one sheet inflates to 64 MiB of blanks, about a thousandfold.
+std::string ZipBombWorkbook();
+// A workbook whose shared strings declare entities that would expand to 10^7 bytes.
+std::string EntityExpansionWorkbook();
+// A workbook whose workbook part lists no sheet.
+std::string WorkbookWithoutWorksheets();

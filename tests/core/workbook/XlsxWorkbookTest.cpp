@@ -240,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Each is refused when the workbook is loaded, so the import says the file cannot be
-// loaded before anything is sent.
+// loaded before anything is sent (a sheet without a dimension is read through to count
+// its rows).
 struct RefusedCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> parts;
@@ -256,11 +257,61 @@ TEST_P(XlsxRefused, AtLoading)
     EXPECT_EQ(workbook.FirstSheet(), nullptr);
 }
 
-const std::string kLaughs = R"(<?xml version="1.0"?><!DOCTYPE sst [<!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">)"
-                            R"(<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">)"
-                            R"(<!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;"><!ENTITY e "&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;">)"
-                            R"(<!ENTITY f "&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;"><!ENTITY g "&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;">]>)"
-                            R"(<sst><si><t>&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;</t></si></sst>)";
+TEST(XlsxHostile, EntityExpansionIsRefusedBeforeAnyEntityIsDeclared)
+{
+    CXlsxWorkbook workbook;
+    EXPECT_FALSE(workbook.LoadFromMemory(EntityExpansionWorkbook()));
+    EXPECT_NE(workbook.Error().find("document type"), std::string::npos) << workbook.Error();
+    const auto [loaded, grownMiB] = LoadInChild(EntityExpansionWorkbook());
+    EXPECT_FALSE(loaded);
+    EXPECT_LT(grownMiB, 16);
+}
+
+// A sheet with a dimension is read as the import goes: damage past the first row, and
+// rows with cells past the dimension, which the import would leave out, are raised then.
+TEST(XlsxSheet, DamageFoundWhileReadingIsRaised)
+{
+    const std::string dimension = R"(<dimension ref="A1:B5"/>)";
+    const std::string headings = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c></row>)";
+    const struct {
+        const char* name;
+        std::string rows;
+    } cases[] = {
+        {"not well-formed", headings + R"(<row r="4"><c r="A4"><v>1</v></c></row><row r="5"><c><v>2</c></row>)"},
+        {"bad number", headings + R"(<row r="5"><c r="A5"><v>x</v></c></row>)"},
+        {"rows past the dimension", headings + R"(<row r="5"/><row r="6"/><row r="9"><c r="A9"><v>9</v></c></row>)"},
+    };
+    for (const auto& c : cases) {
+        CXlsxWorkbook workbook;
+        ASSERT_TRUE(workbook.LoadFromMemory(BuildZip(XlsxParts(SheetXml(c.rows, dimension))))) << c.name;
+        ASSERT_EQ(workbook.FirstSheet()->RowCount(), 5u) << c.name;
+        std::ostringstream json;
+        EXPECT_THROW(RowsToJson(json, workbook.FirstSheet(), 3, 5), std::runtime_error) << c.name;
+    }
+}
+
+TEST(XlsxSheet, TheDimensionGivesTheRowCountAsTheOlderFormatsDoes)
+{
+    const std::string rows = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>a</t></is></c></row>)"
+                             R"(<row r="4"><c r="A4"><v>4</v></c></row><row r="6"/>)";
+    CXlsxWorkbook workbook;
+    ASSERT_TRUE(workbook.LoadFromMemory(BuildZip(XlsxParts(SheetXml(rows, R"(<dimension ref="A1:C7"/>)")))));
+    EXPECT_EQ(workbook.FirstSheet()->RowCount(), 7u);
+    EXPECT_EQ(workbook.FirstSheet()->ColumnCount(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(AllRowsJson(workbook.FirstSheet())),
+              nlohmann::json::parse(R"([{"rownum":"4","a":"4"},{"rownum":"5","a":""},{"rownum":"6","a":""},)"
+                                    R"({"rownum":"7","a":""}])"));
+    CXlsxWorkbook counted;
+    ASSERT_TRUE(counted.LoadFromMemory(BuildZip(XlsxParts(SheetXml(rows)))));
+    EXPECT_EQ(counted.FirstSheet()->RowCount(), 6u);
+}
+
+TEST(XlsxSheet, AWorkbookWithoutWorksheetsLoadsWithoutAFirstSheet)
+{
+    CXlsxWorkbook workbook;
+    EXPECT_TRUE(workbook.LoadFromMemory(WorkbookWithoutWorksheets())) << workbook.Error();
+    EXPECT_EQ(workbook.FirstSheet(), nullptr);
+}
 
 std::vector<std::pair<std::string, std::string>> WithoutPart(std::vector<std::pair<std::string, std::string>> parts,
                                                               const std::string& name)
@@ -274,7 +325,6 @@ const std::string kOneRow = R"(<row r="1"><c r="A1"><v>1</v></c></row>)";
 INSTANTIATE_TEST_SUITE_P(
     Damaged, XlsxRefused,
     ::testing::Values(
-        RefusedCase{"EntityExpansionInSharedStrings", XlsxParts(SheetXml(kOneRow), kLaughs)},
         RefusedCase{"DocumentTypeInSheet",
                     XlsxParts(R"(<?xml version="1.0"?><!DOCTYPE worksheet SYSTEM "file:///etc/passwd"><worksheet><sheetData/></worksheet>)")},
         RefusedCase{"NoWorkbookPart", WithoutPart(XlsxParts(SheetXml(kOneRow)), "xl/workbook.xml")},
@@ -292,12 +342,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NotWellFormed", XlsxParts(SheetXml("<row><c><v>1</c></row>"))},
         RefusedCase{"NotUtf8", XlsxParts(SheetXml("<row><c t=\"inlineStr\"><is><t>\xff</t></is></c></row>"))}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A sheet of whitespace that inflates about a thousandfold.
-std::vector<std::pair<std::string, std::string>> BombParts()
-{
-    return XlsxParts(SheetXml(kOneRow) + std::string(std::size_t{64} << 20, ' '));
-}
 
 // The size the zip's headers state for the entry, set to 1,000 bytes.
 std::string StatingSmallSize(std::string zip, const std::string& entry)
@@ -318,7 +362,7 @@ std::string StatingSmallSize(std::string zip, const std::string& entry)
 
 TEST(XlsxHostile, ZipBombsAreRefusedWithinBoundedMemory)
 {
-    const std::string bomb = BuildZip(BombParts()); // the parts are gone before anything forks
+    const std::string bomb = ZipBombWorkbook();
     ASSERT_LT(bomb.size(), std::size_t{1} << 20);
     const std::string lying = StatingSmallSize(bomb, "xl/worksheets/sheet1.xml");
     ASSERT_NE(lying, bomb);

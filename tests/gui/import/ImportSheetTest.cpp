@@ -8,6 +8,7 @@
 #include "ModalUser.h"
 #include "TestFolder.h"
 #include "UploadServer.h"
+#include "XlsxPackageBuilder.h"
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
@@ -158,7 +159,7 @@ private:
     void ChooseFile(const QString& name, bool allFiles = false)
     {
         m_user.Then<QFileDialog>([this, name, allFiles](QFileDialog* dialog) {
-            m_dialogLooks = dialog->nameFilters() == QStringList({"Microsoft Excel(*.xls)", "All Files(*.*)"})
+            m_dialogLooks = dialog->nameFilters() == QStringList({"Microsoft Excel(*.xls *.xlsx)", "All Files(*.*)"})
                 && dialog->fileMode() == QFileDialog::ExistingFile && dialog->acceptMode() == QFileDialog::AcceptOpen
                 && !dialog->parentWidget();
             if (allFiles) {
@@ -336,6 +337,35 @@ private slots:
         QCOMPARE(Text(rows[1]["分数"]), U("O'Brien \\ 'x'"));
     }
 
+    // An .xlsx that LibreOffice saved of one of our .xls workbooks sends what the .xls
+    // sends, byte for byte, and what the conversion tool prints for it; the format is told
+    // by the file's contents, so the same file named .xls imports the same way.
+    void xlsxArrivesAsItsXlsWould_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow(".xlsx") << "unicode.xlsx";
+        QTest::newRow(".xlsx named .xls") << "unicode-saved.xls";
+    }
+
+    void xlsxArrivesAsItsXlsWould()
+    {
+        QFETCH(QString, name);
+        QFile workbook(XLSX_FIXTURE_DIR "/lo_from_xlwt_unicode.xlsx");
+        QVERIFY(workbook.open(QIODevice::ReadOnly));
+        WriteWorkbook(name.toStdString(), workbook.readAll().toStdString());
+        QFile xlsText(XLS2JSON_EXPECTED_DIR "/xlwt_unicode.xls.json");
+        QVERIFY(xlsText.open(QIODevice::ReadOnly));
+        const QByteArray expected = xlsText.readAll();
+        QCOMPARE(ToolOutput(name), expected);
+
+        QVERIFY(ImportInOneChunk(name));
+        QVERIFY(m_dialogLooks);
+        const nlohmann::json uploads = Uploads();
+        QCOMPARE(uploads.size(), std::size_t(1));
+        QCOMPARE(Text(uploads[0]["data"]).toUtf8(), expected);
+        QCOMPARE(Text(uploads[0]["rows"][0]["表情"]), U("😀"));
+    }
+
     void failedUploadsAreTold_data()
     {
         QTest::addColumn<QString>("control");
@@ -415,11 +445,20 @@ private slots:
         cut.resize(cut.size() / 2);
         QTest::newRow("workbook cut in half") << "cut.xls" << QByteArray::fromStdString(cut) << false << U("文件加载失败");
         QTest::newRow("text named .xls") << "text.xls" << QByteArray("no,workbook\n1,2\n") << false << U("文件加载失败");
-        QFile xlsx(WORKBOOK_FIXTURE_DIR "/lo_values.xlsx");
-        QVERIFY2(xlsx.open(QIODevice::ReadOnly), "the workbook fixtures are made by the workbook_fixtures test");
-        QTest::newRow("newer XML workbook through All Files") << "values.xlsx" << xlsx.readAll() << true << U("文件加载失败");
         QTest::newRow("workbook without a sheet") << "nosheet.xls" << QByteArray::fromStdString(WorkbookWithoutSheets())
                                                   << false << U("文件解析失败");
+        QFile xlsx(XLSX_FIXTURE_DIR "/xlsxwriter_kinds.xlsx");
+        QVERIFY(xlsx.open(QIODevice::ReadOnly));
+        QByteArray cutXlsx = xlsx.readAll();
+        cutXlsx.resize(cutXlsx.size() / 2);
+        QTest::newRow(".xlsx cut in half") << "cut.xlsx" << cutXlsx << false << U("文件加载失败");
+        QTest::newRow(".xlsx zip bomb") << "bomb.xlsx" << QByteArray::fromStdString(ZipBombWorkbook()) << false
+                                        << U("文件加载失败");
+        QTest::newRow(".xlsx entity expansion") << "laughs.xlsx" << QByteArray::fromStdString(EntityExpansionWorkbook())
+                                                << false << U("文件加载失败");
+        QTest::newRow(".xlsx without a worksheet") << "nosheet.xlsx"
+                                                   << QByteArray::fromStdString(WorkbookWithoutWorksheets()) << false
+                                                   << U("文件解析失败");
     }
 
     void unreadableFilesAreTold()
