@@ -6,7 +6,7 @@ folder outside the repository: npm install --prefix SHEETJS_FOLDER xlsx@0.18.5
 Debian's FreeXL (1.0.6) reads no .xlsx, so it has no figure here.
 
 Usage: run_xlsx_bench.py XLSX_BENCH --sheetjs SHEETJS_FOLDER [--rows N] [--runs N] [--chunk N]
-       [--million-rows N]"""
+       [--million-rows N]   (0: no run of a million rows)"""
 import argparse
 import os
 import statistics
@@ -76,6 +76,8 @@ def main():
             print("%-40s %6.1fx faster than SheetJS, %5.1f%% of its memory" % (
                 name, sheetjs["seconds"] / r["seconds"], 100 * r["peak_kb"] / sheetjs["peak_kb"]))
 
+        if args.million_rows == 0:
+            return
         print()
         print("writing %d rows as .xlsx ..." % args.million_rows, flush=True)
         big = os.path.join(folder, "million.xlsx")

@@ -222,8 +222,18 @@ private:
     {
         if (!m_inRow)
             StartRow(nullptr);
+        // A cell's own attributes have no prefix; one look at each finds both.
+        const char* r = nullptr;
+        const char* type = nullptr;
+        for (const char** attribute = attributes; *attribute; attribute += 2) {
+            const char* name = attribute[0];
+            if (name[0] == 'r' && name[1] == '\0')
+                r = attribute[1];
+            else if (name[0] == 't' && name[1] == '\0')
+                type = attribute[1];
+        }
         std::size_t column = m_nextColumn;
-        if (const char* r = FindAttribute(attributes, "r")) {
+        if (r) {
             const auto reference = XlsxText::ParseCellReference(r);
             if (!reference)
                 return m_reader->Fail("a cell reference out of range: " + std::string(r));
@@ -233,7 +243,6 @@ private:
             return m_reader->Fail("more columns than a sheet can have");
         if (!m_row.m_cells.empty() && column <= m_row.m_cells.back().first)
             m_ordered = false;
-        const char* type = FindAttribute(attributes, "t");
         m_type = type ? TypeOf(type) : Type::Number;
         if (m_type == Type::Unknown)
             return m_reader->Fail("a cell of the unknown type " + std::string(type));
