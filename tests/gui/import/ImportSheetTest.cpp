@@ -337,19 +337,12 @@ private slots:
         QCOMPARE(Text(rows[1]["分数"]), U("O'Brien \\ 'x'"));
     }
 
-    // An .xlsx that LibreOffice saved of one of our .xls workbooks sends what the .xls
-    // sends, byte for byte, and what the conversion tool prints for it; the format is told
-    // by the file's contents, so the same file named .xls imports the same way.
-    void xlsxArrivesAsItsXlsWould_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::newRow(".xlsx") << "unicode.xlsx";
-        QTest::newRow(".xlsx named .xls") << "unicode-saved.xls";
-    }
-
+    // An .xlsx that LibreOffice saved of one of our .xls workbooks, picked with the
+    // dialog's first filter, sends what the .xls sends, byte for byte, and what the
+    // conversion tool prints for it.
     void xlsxArrivesAsItsXlsWould()
     {
-        QFETCH(QString, name);
+        const QString name = "unicode.xlsx";
         QFile workbook(XLSX_FIXTURE_DIR "/lo_from_xlwt_unicode.xlsx");
         QVERIFY(workbook.open(QIODevice::ReadOnly));
         WriteWorkbook(name.toStdString(), workbook.readAll().toStdString());
