@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Runs the Linux build's xls2json and xls2json.exe (through RUNNER, e.g. Wine) on every
 # workbook in the given folders, and on a file that is not there, and fails unless both
-# print the very same bytes and end with the same exit status.
-# Usage: compare-xls2json.sh RUNNER LINUX_XLS2JSON WINDOWS_XLS2JSON FOLDER...
+# print the very same bytes and end with the same exit status. With --no-xlsx the .xlsx
+# workbooks are left out, for a Windows build without the .xlsx reader.
+# Usage: compare-xls2json.sh [--no-xlsx] RUNNER LINUX_XLS2JSON WINDOWS_XLS2JSON FOLDER...
 set -uo pipefail
+patterns=("*.xls" "*.xlsx")
+if [[ ${1:-} == --no-xlsx ]]; then
+  patterns=("*.xls")
+  shift
+fi
 runner=$1 linux=$2 windows=$3
 shift 3
 out=$(mktemp -d)
@@ -11,7 +17,9 @@ trap 'rm -rf "$out"' EXIT
 
 files=()
 for folder in "$@"; do
-  files+=("$folder"/*.xls "$folder"/*.xlsx)
+  for pattern in "${patterns[@]}"; do
+    files+=("$folder"/$pattern)
+  done
 done
 files+=("$out/missing.xls")
 
