@@ -14,8 +14,14 @@ constexpr int kBufferSize = 1 << 16;
 
 std::string_view LocalName(const char* name)
 {
-    const char* local = std::strchr(name, kPrefixSeparator);
-    return local ? local + 1 : name;
+    // One pass finds both the prefix's end and the name's: names are short, and there is one
+    // for every element and attribute.
+    const char* local = name;
+    const char* at = name;
+    for (; *at; ++at)
+        if (*at == kPrefixSeparator)
+            local = at + 1;
+    return {local, static_cast<std::size_t>(at - local)};
 }
 
 } // namespace
