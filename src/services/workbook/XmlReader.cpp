@@ -4,8 +4,6 @@
 
 #include <expat.h>
 
-#include <cstring>
-
 namespace {
 
 // A prefix, when an element or attribute has one, comes before its local name with this between.
