@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the .xlsx reader as a workbook, then turns some rows of its
 // first sheet into JSON text, which must be a JSON array of row objects. Any crash, hang
 // or runaway memory is a fault.
-#include "services/workbook/XlsxRowsToJson.h"
+#include "services/workbook/RowsToJson.h"
 #include "services/workbook/XlsxWorkbook.h"
 
 #include <nlohmann/json.hpp>

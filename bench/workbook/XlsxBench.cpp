@@ -3,6 +3,8 @@
 //                            the JSON text of all data rows, in chunks of ROWS rows as an
 //                            import sends them (0 or none: one chunk)
 // Prints one line: rows, wall seconds, processor seconds, peak memory, JSON bytes.
+#include "services/workbook/RowsToJson.h"
+#include "services/workbook/SheetRows.h"
 #include "services/workbook/WorkbookFile.h"
 
 #include <sys/resource.h>
@@ -62,13 +64,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "xlsx_bench: %s: %s\n", argv[1], workbook.Error().c_str());
         return 1;
     }
-    CSheetRows& sheet = *workbook.FirstSheet();
+    const CSheetRows& sheet = *workbook.FirstSheet();
     const std::size_t end = std::max(sheet.RowCount(), kFirstDataRow);
     CDiscardBuffer discard;
     std::ostream out(&discard);
     const std::size_t step = chunk == 0 ? end : chunk;
     for (std::size_t first = kFirstDataRow; first < end; first += step)
-        sheet.WriteJson(out, first, std::min(first + step, end));
+        RowsToJson(out, &sheet, first, std::min(first + step, end));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const rusage usage = Usage();
     const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)

@@ -1,15 +1,16 @@
-// xls2json FILE: prints, in UTF-8, the JSON text that importing FILE would upload for all
-// of its data rows in one chunk, so that back-end developers can see what a workbook sends.
+// xls2json FILE: prints, in UTF-8, the JSON text that importing FILE (an .xls or .xlsx
+// workbook, told by its first bytes) would upload for all of its data rows in one chunk, so that back-end developers can see what a workbook sends.
 // A text longer than an import may send in one request is refused, as the import refuses it.
 #include "platform/StandardOutput.h"
 #include "services/import/ImportChunks.h"
-#include "services/workbook/FirstSheet.h"
 #include "services/workbook/RowsToJson.h"
-#include "services/workbook/Workbook.h"
+#include "services/workbook/SheetRows.h"
+#include "services/workbook/WorkbookFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -36,20 +37,25 @@ private:
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::cerr << "usage: xls2json FILE.xls\n";
+        std::cerr << "usage: xls2json FILE.xls|FILE.xlsx\n";
         return 2;
     }
-    CWorkbook workbook;
+    CWorkbookFile workbook;
     if (!workbook.Load(argv[1]))
         return Refuse(argv[1], "cannot be loaded: " + workbook.Error());
-    const CSheet* sheet = FirstSheet(workbook);
+    const CSheetRows* sheet = workbook.FirstSheet();
     if (!sheet)
-        return Refuse(argv[1], "no first sheet: "
-                                   + (workbook.Error().empty() ? std::string("the workbook has no worksheet")
-                                                               : workbook.Error()));
+        return Refuse(argv[1], "no first sheet: " + workbook.Error());
     const std::size_t first = CImportChunks::kFirstDataRow;
     TextSink json;
-    if (!CRowsJson(*sheet, CImportChunks::kMaxJsonBytes).Write(json, first, std::max(sheet->RowCount(), first)))
+    bool fits = false;
+    try {
+        fits = CRowsJson(*sheet, CImportChunks::kMaxJsonBytes).Write(json, first, std::max(sheet->RowCount(), first));
+    } catch (const std::runtime_error& error) {
+        // An .xlsx is read as it goes: damage past its first row shows here.
+        return Refuse(argv[1], std::string("cannot be read: ") + error.what());
+    }
+    if (!fits)
         return Refuse(argv[1], "the JSON text of its data rows would pass "
                                    + std::to_string(CImportChunks::kMaxJsonBytes / (1024 * 1024))
                                    + " MiB, more than an import sends in one request");

@@ -8,8 +8,8 @@
 #include "services/import/ImportRequest.h"
 #include "services/import/ImportScripts.h"
 #include "services/import/ImportThreads.h"
-#include "services/workbook/FirstSheet.h"
-#include "services/workbook/Workbook.h"
+#include "services/workbook/SheetRows.h"
+#include "services/workbook/WorkbookFile.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -111,10 +111,10 @@ private:
     // Everything after the file is chosen; the workbook and every chunk's text go when it returns.
     void UploadWorkbook(const std::filesystem::path& path, WaitShown& wait)
     {
-        CWorkbook workbook;
+        CWorkbookFile workbook;
         if (!workbook.Load(path))
             return TellFailure(ImportScripts::LoadFailed(), wait);
-        const CSheet* sheet = FirstSheet(workbook);
+        const CSheetRows* sheet = workbook.FirstSheet();
         if (!sheet)
             return TellFailure(ImportScripts::SheetNotFound(), wait);
         // Quitting ends an upload that stalls at once, not when the server gives up.

@@ -42,7 +42,7 @@ CRowsJson::CRowsJson(const CSheetRows& sheet, std::size_t maxBytes)
     : m_sheet(sheet), m_maxBytes(maxBytes), m_members{{kRowNumber, std::nullopt}},
       m_beyondCells(*CJsonTextWriter::ObjectLayout({&kRowNumber, 1}, kObjectDepth))
 {
-    const std::size_t columnCount = std::min(sheet.ColumnCount(), CSheetRows::kMaxColumns);
+    const std::size_t columnCount = std::min(sheet.ColumnCount(), sheet.ColumnLimit());
     std::vector<std::size_t> allColumns(columnCount);
     for (std::size_t column = 0; column < columnCount; ++column)
         allColumns[column] = column;
@@ -72,7 +72,7 @@ CRowsJson::CRowsJson(const CSheetRows& sheet, std::size_t maxBytes)
 std::size_t CRowsJson::LeastSize(std::size_t first, std::size_t end) const
 {
     end = std::max(first, end);
-    const std::size_t rowsWithCells = std::min(end, CSheetRows::kMaxRows) - std::min(first, CSheetRows::kMaxRows);
+    const std::size_t rowsWithCells = std::min(end, m_sheet.RowLimit()) - std::min(first, m_sheet.RowLimit());
     const std::size_t rowsBeyond = end - first - rowsWithCells;
     if (rowsWithCells == 0)
         return rowsBeyond * m_beyondCells.EmptySize();
@@ -94,7 +94,7 @@ bool CRowsJson::Write(CJsonTextWriter::CSink& sink, std::size_t first, std::size
     CJsonTextWriter writer(sink, m_maxBytes);
     writer.BeginArray();
     for (std::size_t row = first; row < end && !writer.Overflowed(); ++row) {
-        if (row >= CSheetRows::kMaxRows) {
+        if (row >= m_sheet.RowLimit()) {
             const std::string_view rowNumber = RowNumberText(row, buffers[0]);
             writer.Object(m_beyondCells, {&rowNumber, 1});
             continue;

@@ -1,9 +1,9 @@
 #include "services/workbook/WorkbookFile.h"
 
 #include "services/workbook/FirstSheet.h"
-#include "services/workbook/RowsToJson.h"
 #include "services/workbook/Workbook.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 
@@ -12,24 +12,7 @@ namespace {
 constexpr std::array<unsigned char, 8> kCompoundFile = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr std::array<unsigned char, 4> kZipEntry = {'P', 'K', 0x03, 0x04};
 
-class CXlsSheetRows : public CSheetRows {
-public:
-    explicit CXlsSheetRows(const CSheet& sheet) : m_sheet(sheet) {}
-    std::size_t RowCount() const override { return m_sheet.RowCount(); }
-    void WriteJson(std::ostream& stream, std::size_t first, std::size_t end) override
-    {
-        RowsToJson(stream, &m_sheet, first, end);
-    }
-
-private:
-    const CSheet& m_sheet;
-};
-
 } // namespace
-
-struct CWorkbookFile::Xls {
-    CWorkbook workbook;
-};
 
 CWorkbookFile::CWorkbookFile() = default;
 CWorkbookFile::~CWorkbookFile() = default;
@@ -51,23 +34,18 @@ bool CWorkbookFile::Load(const std::filesystem::path& path)
 {
     m_sheet.reset();
     m_xls.reset();
-    switch (DetectFormat(path)) {
-    case Format::Xlsx:
+    m_error.clear();
+    // Anything that is not an .xlsx goes to the .xls reader, which says what is wrong with it.
+    if (DetectFormat(path) == Format::Xlsx)
         return LoadXlsxFirstSheet(path, m_sheet, m_error);
-    case Format::Xls:
-        break;
-    case Format::Unknown:
-        // The workbook reader says what is wrong with it.
-        break;
-    }
-    m_xls = std::make_unique<Xls>();
-    if (!m_xls->workbook.Load(path)) {
-        m_error = m_xls->workbook.Error();
+    m_xls = std::make_unique<CWorkbook>();
+    if (!m_xls->Load(path)) {
+        m_error = m_xls->Error();
         return false;
     }
-    if (const CSheet* sheet = ::FirstSheet(m_xls->workbook))
-        m_sheet = std::make_unique<CXlsSheetRows>(*sheet);
+    if (const CSheet* sheet = ::FirstSheet(*m_xls))
+        m_sheet = std::shared_ptr<const CSheetRows>(std::shared_ptr<void>(), sheet);
     else
-        m_error = m_xls->workbook.Error().empty() ? "the workbook has no worksheet" : m_xls->workbook.Error();
+        m_error = m_xls->Error().empty() ? "the workbook has no worksheet" : m_xls->Error();
     return true;
 }

@@ -1,21 +1,11 @@
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <memory>
-#include <ostream>
 #include <string>
 
-// The rows of a workbook's first sheet as the import uses them, whatever the workbook's format.
-class CSheetRows {
-public:
-    virtual ~CSheetRows() = default;
-    // Last used row plus one.
-    virtual std::size_t RowCount() const = 0;
-    // Rows first..end-1 as JSON text (RowsToJson). Throws std::runtime_error when the
-    // sheet can no longer be read.
-    virtual void WriteJson(std::ostream& stream, std::size_t first, std::size_t end) = 0;
-};
+class CSheetRows;
+class CWorkbook;
 
 // A workbook that the user picked for the import: Excel 97-2003 (.xls) or Office Open XML
 // (.xlsx), told by the file's first bytes rather than its name.
@@ -32,17 +22,18 @@ public:
 
     // False when the file cannot be read as a workbook of either format; Error() says why.
     bool Load(const std::filesystem::path& path);
+    // Why it did not load, or why it has no first sheet.
     const std::string& Error() const { return m_error; }
-    // The first sheet, or null when the workbook has none.
-    CSheetRows* FirstSheet() { return m_sheet.get(); }
+    // The first sheet, or null when the workbook has none; it lives as long as this.
+    const CSheetRows* FirstSheet() const { return m_sheet.get(); }
 
 private:
-    struct Xls;
-    std::unique_ptr<Xls> m_xls;
-    std::unique_ptr<CSheetRows> m_sheet;
+    std::unique_ptr<CWorkbook> m_xls;
+    std::shared_ptr<const CSheetRows> m_sheet;
     std::string m_error;
 };
 
-// The first sheet of the .xlsx workbook at path, for CWorkbookFile: false with error set
-// when it cannot be loaded (or this build reads no .xlsx); sheet is null when it has none.
-bool LoadXlsxFirstSheet(const std::filesystem::path& path, std::unique_ptr<CSheetRows>& sheet, std::string& error);
+// For CWorkbookFile: the first sheet of the .xlsx workbook at path, which it keeps alive;
+// false with error set when the workbook cannot be loaded (or this build reads no .xlsx).
+// sheet is null, with error saying so, when the workbook has no worksheet.
+bool LoadXlsxFirstSheet(const std::filesystem::path& path, std::shared_ptr<const CSheetRows>& sheet, std::string& error);

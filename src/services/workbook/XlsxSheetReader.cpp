@@ -207,7 +207,7 @@ private:
         }
         if (index < m_nextRow)
             return m_reader->Fail("rows out of order at row " + std::to_string(index + 1));
-        if (index >= 1048576)
+        if (index >= XlsxText::kMaxRows)
             return m_reader->Fail("more rows than a sheet can have");
         m_row.m_index = index;
         m_row.m_cells.clear();
@@ -239,7 +239,7 @@ private:
                 return m_reader->Fail("a cell reference out of range: " + std::string(r));
             column = reference->column;
         }
-        if (column >= 16384)
+        if (column >= XlsxText::kMaxColumns)
             return m_reader->Fail("more columns than a sheet can have");
         if (!m_row.m_cells.empty() && column <= m_row.m_cells.back().first)
             m_ordered = false;

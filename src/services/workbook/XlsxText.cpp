@@ -6,9 +6,6 @@ namespace XlsxText {
 
 namespace {
 
-constexpr std::size_t kMaxRows = 1048576;
-constexpr std::size_t kMaxColumns = 16384;
-
 void AppendUtf8(char32_t c, std::string& out)
 {
     if (c < 0x80) {

@@ -8,6 +8,10 @@
 // Texts and cell references as the sheets of an .xlsx workbook write them.
 namespace XlsxText {
 
+// The most rows and columns a sheet of the format can have.
+constexpr std::size_t kMaxRows = 1048576;
+constexpr std::size_t kMaxColumns = 16384;
+
 // The most a text may take, in UTF-8: 65,535 characters of three bytes, as much as a
 // cell of the older format can hold. A longer one makes the workbook unreadable.
 constexpr std::size_t kMaxTextBytes = 65535 * 3;

@@ -111,7 +111,7 @@ CXlsxSheet::CXlsxSheet(CZipPackage& package, std::uint64_t entry, const CTextTab
 
 CXlsxSheet::~CXlsxSheet() = default;
 
-void CXlsxSheet::Restart()
+void CXlsxSheet::Restart() const
 {
     m_reader = std::make_unique<CXlsxSheetReader>(m_package, m_entry, m_shared);
     m_current = m_reader->Next();
@@ -160,7 +160,7 @@ bool CXlsxSheet::Open()
     return true;
 }
 
-const CXlsxRow& CXlsxSheet::Row(std::size_t index)
+const CXlsxRow& CXlsxSheet::Row(std::size_t index) const
 {
     if (index == 0)
         return m_headings;
@@ -188,6 +188,13 @@ const CXlsxRow& CXlsxSheet::Row(std::size_t index)
                                      + std::to_string(m_current->Index() + 1));
     ThrowIfFailed();
     return m_last;
+}
+
+void CXlsxSheet::RowCells(std::size_t row, std::span<const std::size_t> columns, std::span<CCell> cells) const
+{
+    const CXlsxRow& cellsOfRow = Row(row);
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        cells[i] = cellsOfRow.CellAt(columns[i]);
 }
 
 void CXlsxSheet::ThrowIfFailed() const

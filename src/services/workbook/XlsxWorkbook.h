@@ -1,6 +1,8 @@
 #pragma once
 
+#include "services/workbook/SheetRows.h"
 #include "services/workbook/TextTable.h"
+#include "services/workbook/XlsxText.h"
 #include "services/workbook/XlsxRow.h"
 #include "services/workbook/ZipPackage.h"
 
@@ -9,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -20,8 +23,9 @@ class CXlsxSheetReader;
 // sheet again from its start. The size is the sheet's dimension, as the older format's
 // is; only a sheet without one is read through first to count its rows. Damage beyond the
 // first row is found as the rows are read.
-class CXlsxSheet {
+class CXlsxSheet final : public CSheetRows {
 public:
+
     CXlsxSheet(CZipPackage& package, std::uint64_t entry, const CTextTable* sharedStrings);
     CXlsxSheet(const CXlsxSheet&) = delete;
     CXlsxSheet& operator=(const CXlsxSheet&) = delete;
@@ -34,30 +38,34 @@ public:
 
     // Last used row and column plus one, as the sheet's dimension gives them (widened to
     // take in any row or cell beyond).
-    std::size_t RowCount() const { return m_rowCount; }
-    std::size_t ColumnCount() const { return m_columnCount; }
+    std::size_t RowCount() const override { return m_rowCount; }
+    std::size_t ColumnCount() const override { return m_columnCount; }
+    std::size_t RowLimit() const override { return XlsxText::kMaxRows; }
+    std::size_t ColumnLimit() const override { return XlsxText::kMaxColumns; }
+    void RowCells(std::size_t row, std::span<const std::size_t> columns, std::span<CCell> cells) const override;
     // The cells of row index (none for a row the sheet does not have). Valid until the next
     // call. Throws std::runtime_error when the sheet can no longer be read, or when asked
     // for the last row and rows with cells follow it (they would not be imported).
-    const CXlsxRow& Row(std::size_t index);
+    const CXlsxRow& Row(std::size_t index) const;
 
 private:
-    void Restart();
+    void Restart() const;
     void KeepHeadings(const CXlsxRow& row);
     void ThrowIfFailed() const;
 
     CZipPackage& m_package;
     std::uint64_t m_entry;
     const CTextTable* m_shared;
-    std::unique_ptr<CXlsxSheetReader> m_reader;
-    const CXlsxRow* m_current = nullptr;
+    // Where the reading has got to: asking for a row moves it on.
+    mutable std::unique_ptr<CXlsxSheetReader> m_reader;
+    mutable const CXlsxRow* m_current = nullptr;
     CXlsxRow m_headings;
     std::string m_headingTexts;
     CXlsxRow m_empty;
     // The last row, kept while the rest of the sheet is read to its end.
-    CXlsxRow m_last;
-    std::deque<std::string> m_lastTexts;
-    std::size_t m_lastAsked = 0;
+    mutable CXlsxRow m_last;
+    mutable std::deque<std::string> m_lastTexts;
+    mutable std::size_t m_lastAsked = 0;
     std::size_t m_rowCount = 0;
     std::size_t m_columnCount = 0;
     std::string m_error;

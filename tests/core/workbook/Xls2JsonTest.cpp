@@ -159,8 +159,30 @@ std::string NoSheetAtAll()
     return path;
 }
 
+// An .xlsx workbook cut to half its length.
+std::string CutXlsx()
+{
+    std::string bytes = ReadFile(std::string(VELMO_SOURCE_DIR) + "/tests/core/workbook/xlsx/xlsxwriter_kinds.xlsx");
+    bytes.resize(bytes.size() / 2);
+    return WriteTestFile("cut.xlsx", bytes);
+}
+
+// An .xlsx that LibreOffice saved of one of the .xls fixtures prints what the .xls prints;
+// the format is told by the file's contents, not its name.
+TEST(Xls2Json, PrintsForAnXlsxWhatItsXlsPrints)
+{
+    const std::string xlsx = std::string(VELMO_SOURCE_DIR) + "/tests/core/workbook/xlsx/lo_from_xlwt_values.xlsx";
+    const std::string expected = ReadFile(std::string(XLS2JSON_EXPECTED_DIR) + "/xlwt_values.xls.json");
+    for (const std::string& file : {xlsx, WriteTestFile("saved-as.xls", ReadFile(xlsx))}) {
+        const ToolRun run = Xls2Json(file);
+        EXPECT_EQ(run.status, 0) << file;
+        EXPECT_TRUE(run.out == expected) << file;
+        EXPECT_TRUE(run.err.empty()) << run.err;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, Xls2JsonRefuses,
-    ::testing::Values(RefusalCase{"NewerXmlFormat", Fixture("lo_values.xlsx"), "cannot be loaded"},
+    ::testing::Values(RefusalCase{"XlsxCutShort", CutXlsx(), "cannot be loaded"},
                       RefusalCase{"MissingFile", Fixture("missing.xls"), "cannot be loaded"},
                       RefusalCase{"FirstSheetUnreadable", NoReadableFirstSheet(), "no first sheet"},
                       RefusalCase{"NoSheet", NoSheetAtAll(), "no first sheet"},

@@ -2,7 +2,7 @@
 // byte for byte, and hostile or damaged files are refused without running away.
 #include "XlsxPackageBuilder.h"
 
-#include "services/workbook/XlsxRowsToJson.h"
+#include "services/workbook/RowsToJson.h"
 #include "services/workbook/XlsxWorkbook.h"
 #include "services/workbook/ZipPackage.h"
 
