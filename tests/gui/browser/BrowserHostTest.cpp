@@ -607,7 +607,8 @@ void BrowserHostTest::printPrintsPageOnChosenPrinter()
     QFile::remove(output);
     auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
     QVERIFY(printers);
-    const int toFile = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+    // Qt's own entry, not a printer whose name holds "PDF".
+    const int toFile = printers->findText(QStringLiteral("Print to File (PDF)"));
     QVERIFY(toFile >= 0);
     printers->setCurrentIndex(toFile);
     auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
