@@ -9,6 +9,8 @@
 #include "services/workbook/RowsToJson.h"
 #include "services/workbook/Workbook.h"
 
+#include "DiscardBuffer.h"
+
 #include <freexl.h>
 #include <sys/resource.h>
 
@@ -18,33 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
-#include <streambuf>
 #include <string>
 
 namespace {
 
 constexpr std::size_t kFirstDataRow = 3;
-
-// Takes the text and drops it: what is measured is making it, not storing it.
-class CDiscardBuffer : public std::streambuf {
-public:
-    std::size_t Bytes() const { return m_bytes; }
-
-protected:
-    std::streamsize xsputn(const char*, std::streamsize count) override
-    {
-        m_bytes += static_cast<std::size_t>(count);
-        return count;
-    }
-    int_type overflow(int_type c) override
-    {
-        ++m_bytes;
-        return c;
-    }
-
-private:
-    std::size_t m_bytes = 0;
-};
 
 double ProcessorSeconds()
 {
