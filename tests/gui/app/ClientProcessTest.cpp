@@ -3,6 +3,7 @@
 // keyboard. The test activates no window; the keys go wherever the client put the focus.
 // The first page after login is the back end's self-test page, which asks for prints, an
 // import and a page print as it loads and posts every answer it gets back to the server.
+#include "EventLoopWait.h"
 #include "ClientTestProcess.h"
 #include "CupsOutput.h"
 #include "DemoServer.h"
@@ -51,7 +52,7 @@ QStringList WindowTitles(const QString& text)
 template <typename Wanted>
 bool WaitForFocus(Wanted wanted, int timeoutMs = 60000)
 {
-    return QTest::qWaitFor([&] { return wanted(FocusedTitle()); }, timeoutMs);
+    return EventLoopWait::Until([&] { return wanted(FocusedTitle()); }, timeoutMs);
 }
 
 } // namespace Keyboard
@@ -212,7 +213,7 @@ private slots:
         QVERIFY(LogIn());
         QVERIFY(ChooseFile(workbook));
 
-        QVERIFY(QTest::qWaitFor([&] { return Reports().size() == 5; }, 120000));
+        QVERIFY(EventLoopWait::Until([&] { return Reports().size() == 5; }, 120000));
         // The first page is the current one from the start, and the title says so once.
         QCOMPARE(Keyboard::WindowTitles(U("服务自测")), QStringList{U("Brenvik - 服务自测")});
         std::vector<Report> reports = Reports();
@@ -271,7 +272,7 @@ private slots:
         QVERIFY(LogIn());
         if (services == "import")
             QVERIFY(ChooseFile(workbook));
-        QVERIFY(QTest::qWaitFor([&] { return Requested(stalledPath.toStdString()); }, 60000));
+        QVERIFY(EventLoopWait::Until([&] { return Requested(stalledPath.toStdString()); }, 60000));
         QVERIFY(EndsWithin(2000));
         // The page goes with the client: nothing may tell it the transfer failed.
         for (const Report& report : Reports())

@@ -1,5 +1,6 @@
 // Start-up and the first login, each case as a new start of the client, in a fresh working
 // folder and a fresh temporary folder.
+#include "EventLoopWait.h"
 #include "app/AboutDialog.h"
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
@@ -269,7 +270,7 @@ private:
         if (!m_app.InitInstance() || !login.Done())
             return nullptr;
         CMainFrame* frame = m_app.MainFrame();
-        if (!frame || !QTest::qWaitFor([frame] { return frame->isVisible(); }))
+        if (!frame || !EventLoopWait::Until([frame] { return frame->isVisible(); }))
             return nullptr;
         return frame;
     }

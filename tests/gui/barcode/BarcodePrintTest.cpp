@@ -2,6 +2,7 @@
 // private CUPS that tools/cups/start-cups.sh starts, the destination the print dialog
 // preselects. The print dialog is confirmed by the print confirmation, as in the client.
 // What comes out is read back with zbarimg and measured in printer dots.
+#include "EventLoopWait.h"
 #include "services/gui/BarcodePrint.h"
 
 #include "ClientTestProcess.h"
@@ -259,7 +260,7 @@ private:
             qWarning() << "message instead of a print:" << user.Texts();
             return {};
         }
-        if (!QTest::qWaitFor([&] { return !m_pages->NewSince(before).isEmpty(); }, kPrintTimeoutMs))
+        if (!EventLoopWait::Until([&] { return !m_pages->NewSince(before).isEmpty(); }, kPrintTimeoutMs))
             return {};
         const QStringList added = m_pages->NewSince(before);
         return added.size() == 1 ? added.first() : QString();

@@ -1,3 +1,4 @@
+#include "EventLoopWait.h"
 #include "libs/BrowserHost.h"
 #include "libs/BrowserPage.h"
 #include "libs/CallerOrigins.h"
@@ -206,7 +207,7 @@ QVariant BrowserHostTest::Evaluate(const QString& script)
     m_handler->GetBrowser()->page()->runJavaScript(script, [result](const QVariant& value) {
         *result = {true, value};
     });
-    if (!QTest::qWaitFor([&] { return result->first; }, kLoadTimeoutMs))
+    if (!EventLoopWait::Until([&] { return result->first; }, kLoadTimeoutMs))
         return {};
     return result->second;
 }

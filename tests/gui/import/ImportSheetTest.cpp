@@ -1,6 +1,7 @@
 // Importing a workbook from the demo back end's import page in the running client, logged
 // in: the user picks the file in the file-open dialog, the rows reach the back end in
 // chunks, and the page hears how it went.
+#include "EventLoopWait.h"
 #include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "HostileWorkbooks.h"
@@ -90,7 +91,7 @@ private:
             pageBase = m_world->Url("");
         m_frame->OpenPage(pageBase + "/cbs/import.php?" + query.toStdString(), "导入", {});
         CVelmoView* view = ClientWorld::ActiveView(m_frame);
-        if (!view || !QTest::qWaitFor([&] { return Evaluate(view, "typeof window.importResults").toString() == "object"; },
+        if (!view || !EventLoopWait::Until([&] { return Evaluate(view, "typeof window.importResults").toString() == "object"; },
                                       kImportTimeoutMs))
             return nullptr;
         return view;
@@ -103,7 +104,7 @@ private:
             return {};
         auto result = std::make_shared<std::pair<bool, QVariant>>();
         browser->page()->runJavaScript(script, [result](const QVariant& value) { *result = {true, value}; });
-        if (!QTest::qWaitFor([&] { return result->first; }, 10000))
+        if (!EventLoopWait::Until([&] { return result->first; }, 10000))
             return {};
         return result->second;
     }
@@ -169,7 +170,7 @@ private:
                 m_dialogLooks = m_dialogLooks && dialog->selectedNameFilter() == "All Files(*.*)";
             }
             auto* list = dialog->findChild<QListView*>("listView");
-            const bool listed = QTest::qWaitFor([list, name] {
+            const bool listed = EventLoopWait::Until([list, name] {
                 const QModelIndex first = list->model()->index(0, 0, list->rootIndex());
                 return first.isValid() && !list->model()->match(first, Qt::DisplayRole, name, 1, Qt::MatchExactly).isEmpty();
             }, 10000);
@@ -222,7 +223,7 @@ private:
             return false;
         ChooseFile(name);
         PressImport(page);
-        return QTest::qWaitFor([&] { return !Results(page).isEmpty(); }, kImportTimeoutMs)
+        return EventLoopWait::Until([&] { return !Results(page).isEmpty(); }, kImportTimeoutMs)
             && Results(page) == PageResults{{1, U("文件上传成功")}};
     }
 
@@ -598,7 +599,7 @@ private slots:
         int dialogs = 0;
         m_user.Then<QFileDialog>([&](QFileDialog* dialog) {
             ++dialogs;
-            QTest::qWaitFor([&] { return calls.size() == 1500; }, kImportTimeoutMs);
+            EventLoopWait::Until([&] { return calls.size() == 1500; }, kImportTimeoutMs);
             QTest::mouseClick(dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel),
                               Qt::LeftButton);
         });

@@ -1,3 +1,4 @@
+#include "EventLoopWait.h"
 #include "ChildWidget.h"
 #include "ClientTestProcess.h"
 #include "LoginWorld.h"

@@ -1,5 +1,6 @@
 // The main frame as start-up makes it, logged in to the demo back end. Each case starts
 // the client anew, in a fresh working folder.
+#include "EventLoopWait.h"
 #include "app/VelmoApp.h"
 #include "config/ConfigData.h"
 #include "libs/BrowserHost.h"
@@ -61,7 +62,7 @@ bool ClickMenu(QMenuBar* bar, const QStringList& path)
         return false;
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
     QMenu* menu = top->menu();
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+    if (!EventLoopWait::Until([menu] { return menu->isVisible(); }))
         return false;
     for (int i = 1; i < path.size(); ++i) {
         QAction* action = FindAction(menu->actions(), path[i]);
@@ -75,7 +76,7 @@ bool ClickMenu(QMenuBar* bar, const QStringList& path)
         QTest::mouseMove(menu, point);
         QTest::mouseClick(menu, Qt::LeftButton, {}, point);
         menu = action->menu();
-        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        if (!EventLoopWait::Until([menu] { return menu->isVisible(); }))
             return false;
     }
     return false;

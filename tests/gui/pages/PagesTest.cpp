@@ -1,5 +1,6 @@
 // Page tabs in a main frame (no login: the session is stored directly), with pages of the
 // demo back end and pages written by the test.
+#include "EventLoopWait.h"
 #include "config/ConfigData.h"
 #include "config/IniFile.h"
 #include "libs/BrowserHost.h"
@@ -152,7 +153,7 @@ CChildFrame* PagesTest::Open(const std::string& url, const QString& title)
         return nullptr;
     CVelmoView::Navigate(view, url);
     CChildFrame* tab = ActiveTab(m_frame.get());
-    return QTest::qWaitFor([tab, title] { return tab->windowTitle() == title; }, kLoadTimeoutMs) ? tab : nullptr;
+    return EventLoopWait::Until([tab, title] { return tab->windowTitle() == title; }, kLoadTimeoutMs) ? tab : nullptr;
 }
 
 std::string PagesTest::WritePage(const QString& name, const QString& head, const QString& body)
@@ -174,7 +175,7 @@ bool PagesTest::PickFromTabMenu(CChildFrame* tab, const char* action)
     const int index = m_frame->MdiArea()->subWindowList().indexOf(tab);
     auto* menu = m_frame->findChild<QMenu*>("tabMenu");
     RightClick(tabs, tabs->tabRect(index).center());
-    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+    if (!EventLoopWait::Until([menu] { return menu->isVisible(); }))
         return false;
     QAction* entry = menu->findChild<QAction*>(action);
     const bool enabled = entry->isEnabled();
@@ -190,7 +191,7 @@ bool PagesTest::FileMenuEntryEnabled(const char* action)
     QMenuBar* bar = m_frame->menuBar();
     auto* file = m_frame->findChild<QMenu*>("fileMenu");
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
-    if (!QTest::qWaitFor([file] { return file->isVisible(); }))
+    if (!EventLoopWait::Until([file] { return file->isVisible(); }))
         return false;
     const bool enabled = file->findChild<QAction*>(action)->isEnabled();
     file->close();

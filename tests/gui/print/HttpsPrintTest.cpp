@@ -1,6 +1,7 @@
 // The client against the demo back end over HTTPS, its authority named in the configuration:
 // login, a page of the server and its print reach the private CUPS; a page whose certificate
 // another authority issued is not shown and cannot call the client.
+#include "EventLoopWait.h"
 #include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "CupsOutput.h"
@@ -39,7 +40,7 @@ QVariant Evaluate(CVelmoView* view, const QString& script)
         return {};
     auto result = std::make_shared<std::pair<bool, QVariant>>();
     browser->page()->runJavaScript(script, [result](const QVariant& value) { *result = {true, value}; });
-    if (!QTest::qWaitFor([&] { return result->first; }, 10000))
+    if (!EventLoopWait::Until([&] { return result->first; }, 10000))
         return {};
     return result->second;
 }

@@ -3,6 +3,7 @@
 // results in the page, from a menu page of another origin that the login reply names, the
 // printer settings asked for when a kind has no printer, the page printing itself, the
 // wait dialog.
+#include "EventLoopWait.h"
 #include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "CupsOutput.h"
@@ -64,7 +65,7 @@ private:
         CVelmoView* view = ClientWorld::ActiveView(m_frame);
         if (!view)
             return nullptr;
-        if (!QTest::qWaitFor([&] { return Evaluate(view, "typeof window.printResults").toString() == "object"; },
+        if (!EventLoopWait::Until([&] { return Evaluate(view, "typeof window.printResults").toString() == "object"; },
                              kPrintTimeoutMs))
             return nullptr;
         return view;
@@ -77,7 +78,7 @@ private:
             return {};
         auto result = std::make_shared<std::pair<bool, QVariant>>();
         browser->page()->runJavaScript(script, [result](const QVariant& value) { *result = {true, value}; });
-        QTest::qWaitFor([&] { return result->first; }, 10000);
+        EventLoopWait::Until([&] { return result->first; }, 10000);
         return result->second;
     }
 
