@@ -1,10 +1,10 @@
 // Waiting in a test for something the client does, with the event loop running all the
 // while. QTest::qWaitFor sleeps between rounds of events; the browser's own work runs on
 // this thread, so each of its many steps waited out a sleep and a page took seconds to load.
+// An object deleted later from outside the wait is not deleted inside it: wait for such an
+// object to go with QTest::qWaitFor.
 #pragma once
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -22,9 +22,6 @@ bool Until(Predicate predicate, int timeoutMs = 5000)
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        // A nested loop leaves objects deleted later from outside it alone; as QTest's waits do,
-        // delete them, so that a wait for something to go can end.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (predicate())
             loop.quit();
     });

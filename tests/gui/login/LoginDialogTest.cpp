@@ -1,4 +1,3 @@
-#include "EventLoopWait.h"
 #include "ChildWidget.h"
 #include "ClientTestProcess.h"
 #include "LoginWorld.h"

@@ -1,6 +1,5 @@
 // The search box on a toolbar, typed into and pasted into as a user would: its byte limit,
 // its hint and the text Enter hands to the main window.
-#include "EventLoopWait.h"
 #include "libs/FrameMessageEvent.h"
 #include "mainframe/SearchEdit.h"
 #include "mainframe/SearchEditButton.h"

@@ -1,7 +1,6 @@
 // The search box in the running client, logged in to the demo back end: where it stands,
 // Enter and "查询" as a user uses them, and the query page each opens; and how page
 // addresses carry the session id, as the server reads them.
-#include "EventLoopWait.h"
 #include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "ModalUser.h"
