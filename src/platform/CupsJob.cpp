@@ -17,8 +17,7 @@ using namespace std::chrono_literals;
 
 // A job is asked for its state often at first, as a label is done in well under a
 // second, then less often.
-constexpr std::chrono::milliseconds kFirstPoll{5};
-constexpr std::chrono::milliseconds kQuickPoll{10};
+constexpr std::chrono::milliseconds kQuickPoll{5};
 constexpr std::chrono::seconds kQuickPolling{2};
 constexpr std::chrono::milliseconds kLongestPoll{250};
 // What a scheduler is given to answer a cancel, or to take a job being sent, after stop
@@ -148,7 +147,7 @@ public:
         m_patience->grace = {};
         http_t* http = m_connection->Http();
         const Clock::time_point start = Clock::now();
-        std::chrono::milliseconds poll = kFirstPoll;
+        std::chrono::milliseconds poll = kQuickPoll;
         for (;;) {
             const int state = JobState(http, m_job);
             if (state == IPP_JSTATE_COMPLETED || state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED) {
@@ -171,7 +170,7 @@ private:
     void Cancel()
     {
         m_ended = true;
-        *m_patience = {Clock::now() + kCancelTimeLimit, {}};
+        *m_patience = {Clock::now() + kCancelTimeLimit, {}, {}, {}};
         cupsCancelJob2(m_connection->Http(), m_queue.c_str(), m_job, 0);
     }
 
@@ -188,6 +187,32 @@ private:
 bool IsJobOption(std::string_view name)
 {
     return !name.starts_with("printer-") && !name.starts_with("marker-") && name != "device-uri";
+}
+
+// Sends the file as one Print-Job and returns its job id, 0 when refused. One request:
+// cupsPrintFile2 would first fetch and parse all of the printer's attributes, which takes
+// longer than CUPS takes to print a label.
+int PrintJob(http_t* http, const std::string& queue, const std::string& path, const std::string& title,
+             const OptionList& options)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     queue.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
+    cupsEncodeOptions(request, options.Count(), options.Options());
+    const std::string resource = "/printers/" + queue;
+    ipp_t* response = cupsDoFileRequest(http, request, resource.c_str(), path.c_str());
+    int job = 0;
+    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
+        if (ipp_attribute_t* attribute = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+            job = ippGetInteger(attribute, 0);
+    }
+    ippDelete(response);
+    return job;
 }
 
 } // namespace
@@ -215,8 +240,7 @@ std::unique_ptr<Sent> Send(const std::string& path, const std::string& printer, 
         }
         cupsFreeDests(1, dest);
     }
-    const int job = cupsPrintFile2(http, queue.c_str(), path.c_str(), title.c_str(), jobOptions.Count(),
-                                   jobOptions.Options());
+    const int job = PrintJob(http, queue, path, title, jobOptions);
     if (job <= 0)
         return nullptr;
     return std::make_unique<SentJob>(std::move(patience), std::move(connection), queue, job);

@@ -20,7 +20,7 @@ mkdir -p "$1"
 dir=$(cd "$1" && pwd)
 printers=(LABEL BILL A4 REFUSE)
 "$here/stop-cups.sh" "$dir"
-rm -rf "$dir"/{etc,spool,cache,state,log,cups-pdf,serverbin,env}
+rm -rf "$dir"/{etc,spool,cache,state,log,cups-pdf,serverbin,pdf,env}
 mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,cups-pdf,serverbin/backend} "${printers[@]/#/$dir/pdf/}" \
   "$dir/pdf/LABELPDF" "$dir/pdf/FAILING" "$dir/pdf/PAUSED"
 # Filters run as the scheduler's user "lp", which must reach the spool and the configuration.

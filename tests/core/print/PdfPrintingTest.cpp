@@ -8,6 +8,7 @@
 
 #include "PdfPrintingFixture.h"
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -161,6 +162,43 @@ TEST_F(PdfPrintingTest, LabelKindInLowerCasePrintsOnTheLabelPrinterAtThreeTimesT
         EXPECT_NEAR(width, 300, 1);
         EXPECT_NEAR(height, 450, 1);
     }
+}
+
+// The user's own options for the printer (lpoptions) go with the job wherever ours are
+// silent; the label's page size is ours.
+TEST_F(PdfPrintingTest, ThePrintersOwnOptionsStandWhereOursAreSilent)
+{
+    Configure("LABELPDF", "BILL", "A4", "", "cups");
+    const std::string home = m_folder.File("home");
+    fs::create_directories(home + "/.cups");
+    TestFolder::Write(home + "/.cups/lpoptions", "Dest LABELPDF print-quality=5 media=A4\n");
+    const std::string text = UniqueText("OWN");
+    const PrintJob job = MakePrintJob(Document(*s_server, 100, 150, text), "LABELPRINTER", 100, 150, "t1");
+    const std::string oldHome = Environment("HOME");
+    setenv("HOME", home.c_str(), 1);
+    // libcups reads HOME once for each thread.
+    PrintOutcome outcome = PrintOutcome::PrintFailed;
+    std::thread([&] { outcome = ProcessPrintJob(job, [] { return false; }); }).join();
+    setenv("HOME", oldHome.c_str(), 1);
+    EXPECT_EQ(outcome, PrintOutcome::Printed);
+
+    const std::string printed = FindPrinted(Environment("VELMO_CUPS_PDF_DIR"), "LABELPDF", text);
+    ASSERT_FALSE(printed.empty());
+    const auto [width, height] = PageSize(printed);
+    EXPECT_NEAR(width, 300, 1);
+    EXPECT_NEAR(height, 450, 1);
+    const int number = std::stoi(fs::path(printed).filename().string().substr(4));
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/printers/LABELPDF");
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", number);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ASSERT_NE(response, nullptr) << cupsLastErrorString();
+    ipp_attribute_t* quality = ippFindAttribute(response, "print-quality", IPP_TAG_ENUM);
+    EXPECT_TRUE(quality && ippGetInteger(quality, 0) == 5) << "the user's print-quality did not go with the job";
+    ipp_attribute_t* media = ippFindAttribute(response, "media", IPP_TAG_ZERO);
+    EXPECT_TRUE(media && std::string(ippGetString(media, 0, nullptr)) == "Custom.300x450");
+    ippDelete(response);
 }
 
 TEST_F(PdfPrintingTest, NoDocumentMeansDownloadFailedAndNoGhostscript)
