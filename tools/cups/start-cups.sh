@@ -6,7 +6,8 @@
 # takes PDF itself, as a driverless printer does, and keeps the PDF that CUPS's own filters
 # made of each job as DIR/pdf/LABELPDF/job_<id>.pdf (no Ghostscript, so it is fast); PAUSED
 # is LABELPDF's like, stopped: it takes jobs and keeps them waiting.
-# Writes DIR/env, to be sourced: CUPS_SERVER and VELMO_CUPS_PDF_DIR.
+# Writes DIR/env, to be sourced: CUPS_SERVER and VELMO_CUPS_PDF_DIR. A start begins with empty
+# printer folders: the new scheduler numbers its jobs from 1 again.
 # tools/cups/stop-cups.sh DIR stops it.
 set -euo pipefail
 (($# == 1)) || { echo "usage: $0 DIR" >&2; exit 2; }

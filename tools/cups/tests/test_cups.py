@@ -117,24 +117,28 @@ class PrivateCupsTest(unittest.TestCase):
 
 
 class StartAndStopTest(unittest.TestCase):
-    def test_stop_ends_the_scheduler_keeps_the_pdfs_and_a_new_start_works(self):
+    def test_stop_keeps_the_pdfs_and_a_new_start_begins_with_none(self):
         with tempfile.TemporaryDirectory(prefix="velmo-cups-test.") as folder:
             run([START, folder])
             with open(os.path.join(folder, "cupsd.pid"), encoding="ascii") as stream:
                 pid = stream.read().strip()
-            os.makedirs(os.path.join(folder, "pdf", "LABEL"), exist_ok=True)
-            open(os.path.join(folder, "pdf", "LABEL", "kept.pdf"), "wb").close()
-            run([START, folder])
-            self.assertFalse(self.runs(pid), "the first scheduler still runs")
-            with open(os.path.join(folder, "cupsd.pid"), encoding="ascii") as stream:
-                pid = stream.read().strip()
+            label = os.path.join(folder, "pdf", "LABEL")
+            open(os.path.join(label, "job_1.pdf"), "wb").close()
             run([STOP, folder])
             self.assertFalse(self.runs(pid), "the scheduler still runs")
-            self.assertEqual(os.listdir(os.path.join(folder, "pdf", "LABEL")), ["kept.pdf"])
+            self.assertEqual(os.listdir(label), ["job_1.pdf"])
             self.assertFalse(os.path.exists(os.path.join(folder, "env")))
             self.assertEqual([link for link in glob.glob("/etc/cups/cups-pdf-*")
                               if os.path.realpath(link).startswith(folder + os.sep)], [])
+            # The new scheduler numbers its jobs from 1 again: an old job_1.pdf would pass
+            # for its first job's.
+            run([START, folder])
+            with open(os.path.join(folder, "cupsd.pid"), encoding="ascii") as stream:
+                pid = stream.read().strip()
+            self.assertTrue(self.runs(pid), "the new scheduler does not run")
+            self.assertEqual(os.listdir(label), [])
             run([STOP, folder])
+            self.assertFalse(self.runs(pid), "the new scheduler still runs")
 
     def runs(self, pid):
         """Whether the process runs: one that has ended but is not reaped yet has no command line."""
