@@ -250,6 +250,35 @@ private slots:
         CheckSupportLog();
     }
 
+    // A back end that serves HTTPS under its own authority (the configuration names it) and
+    // an .xlsx workbook: the page's import arrives as the .xls it was made from would.
+    void xlsxImportOverHttps()
+    {
+        m_server = std::make_unique<DemoServer>(std::vector<std::string>{"--https"});
+        QFile fixture(XLSX_FIXTURE_DIR "/lo_from_xlwt_unicode.xlsx");
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        const QString workbook = m_files->filePath("orders.xlsx");
+        QFile copy(workbook);
+        QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(fixture.readAll()) > 0);
+        copy.close();
+        QFile expected(XLS2JSON_EXPECTED_DIR "/xlwt_unicode.xls.json");
+        QVERIFY(expected.open(QIODevice::ReadOnly));
+
+        QVERIFY(StartClient("import"));
+        QVERIFY(LogIn());
+        QVERIFY(ChooseFile(workbook));
+        QVERIFY(EventLoopWait::Until([&] { return Reports().size() == 1; }, 120000));
+        const Report report = Reports().front();
+        QCOMPARE(report.call, std::string("import"));
+        QCOMPARE(report.status, 1);
+        QCOMPARE(QString::fromStdString(report.message), U("文件上传成功"));
+        const nlohmann::json uploads = nlohmann::json::parse(m_server->Get("/control/uploads").body);
+        QCOMPARE(uploads.size(), std::size_t{1});
+        QCOMPARE(QByteArray::fromStdString(uploads[0]["data"].get<std::string>()), expected.readAll());
+        QVERIFY(QString::fromStdString(m_server->Url("")).startsWith("https://"));
+        QVERIFY(EndsWithin(10000));
+    }
+
     // Quitting while a transfer hangs on the server: the transfers are cancelled and the
     // threads joined at once.
     void quitEndsStalledTransfers_data()
