@@ -94,23 +94,39 @@ private:
     cups_option_t* m_options = nullptr;
 };
 
+// A request from this user about the scheduler's object at resource ("/printers/NAME",
+// "/jobs/ID"), which uriName ("printer-uri", "job-uri") names.
+ipp_t* NewRequest(ipp_op_t operation, const char* uriName, const std::string& resource)
+{
+    ipp_t* request = ippNewRequest(operation);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), resource.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return request;
+}
+
+// Posts request to resource, with the file at path unless it is null, and returns the
+// integer attribute name of the answer: 0 when the scheduler refuses or gives none.
+int AnsweredInteger(http_t* http, ipp_t* request, const std::string& resource, const char* path, const char* name,
+                    ipp_tag_t tag)
+{
+    ipp_t* response = cupsDoFileRequest(http, request, resource.c_str(), path);
+    int value = 0;
+    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
+        if (ipp_attribute_t* attribute = ippFindAttribute(response, name, tag))
+            value = ippGetInteger(attribute, 0);
+    }
+    ippDelete(response);
+    return value;
+}
+
 // The job's state, 0 while it cannot be read.
 int JobState(http_t* http, int job)
 {
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", "/jobs/" + std::to_string(job));
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
-    ipp_t* response = cupsDoRequest(http, request, "/");
-    int state = 0;
-    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
-        if (ipp_attribute_t* attribute = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
-            state = ippGetInteger(attribute, 0);
-    }
-    ippDelete(response);
-    return state;
+    return AnsweredInteger(http, request, "/", nullptr, "job-state", IPP_TAG_ENUM);
 }
 
 // Sleeps for duration, or until stop is requested.
@@ -195,24 +211,12 @@ bool IsJobOption(std::string_view name)
 int PrintJob(http_t* http, const std::string& queue, const std::string& path, const std::string& title,
              const OptionList& options)
 {
-    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                     queue.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    const std::string resource = "/printers/" + queue;
+    ipp_t* request = NewRequest(IPP_OP_PRINT_JOB, "printer-uri", resource);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
     cupsEncodeOptions(request, options.Count(), options.Options());
-    const std::string resource = "/printers/" + queue;
-    ipp_t* response = cupsDoFileRequest(http, request, resource.c_str(), path.c_str());
-    int job = 0;
-    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
-        if (ipp_attribute_t* attribute = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
-            job = ippGetInteger(attribute, 0);
-    }
-    ippDelete(response);
-    return job;
+    return AnsweredInteger(http, request, resource, path.c_str(), "job-id", IPP_TAG_INTEGER);
 }
 
 } // namespace
