@@ -1,4 +1,4 @@
-#include "EventLoopWait.h"
+#include "PageScript.h"
 #include "libs/BrowserHost.h"
 #include "libs/BrowserPage.h"
 #include "libs/CallerOrigins.h"
@@ -203,13 +203,7 @@ QPointer<QWebEngineView> BrowserHostTest::OpenPage(const std::string& url)
 
 QVariant BrowserHostTest::Evaluate(const QString& script)
 {
-    auto result = std::make_shared<std::pair<bool, QVariant>>();
-    m_handler->GetBrowser()->page()->runJavaScript(script, [result](const QVariant& value) {
-        *result = {true, value};
-    });
-    if (!EventLoopWait::Until([&] { return result->first; }, kLoadTimeoutMs))
-        return {};
-    return result->second;
+    return PageScript::Run(m_handler->GetBrowser()->page(), script, kLoadTimeoutMs);
 }
 
 void BrowserHostTest::pageCallsReachCallbacks_data()

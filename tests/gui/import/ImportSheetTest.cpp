@@ -2,6 +2,7 @@
 // in: the user picks the file in the file-open dialog, the rows reach the back end in
 // chunks, and the page hears how it went.
 #include "EventLoopWait.h"
+#include "PageScript.h"
 #include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "HostileWorkbooks.h"
@@ -39,11 +40,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <memory>
 #include <set>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -91,32 +92,20 @@ private:
             pageBase = m_world->Url("");
         m_frame->OpenPage(pageBase + "/cbs/import.php?" + query.toStdString(), "导入", {});
         CVelmoView* view = ClientWorld::ActiveView(m_frame);
-        if (!view || !EventLoopWait::Until([&] { return Evaluate(view, "typeof window.importResults").toString() == "object"; },
-                                      kImportTimeoutMs))
+        const auto ready = [&] { return PageScript::Run(view, "typeof window.importResults").toString() == "object"; };
+        if (!view || !EventLoopWait::Until(ready, kImportTimeoutMs))
             return nullptr;
         return view;
     }
 
-    static QVariant Evaluate(CVelmoView* view, const QString& script)
-    {
-        QWebEngineView* browser = view && view->Handler() ? view->Handler()->GetBrowser().data() : nullptr;
-        if (!browser)
-            return {};
-        auto result = std::make_shared<std::pair<bool, QVariant>>();
-        browser->page()->runJavaScript(script, [result](const QVariant& value) { *result = {true, value}; });
-        if (!EventLoopWait::Until([&] { return result->first; }, 10000))
-            return {};
-        return result->second;
-    }
-
     // The user presses the page's import button.
-    static void PressImport(CVelmoView* view) { Evaluate(view, "document.getElementById('importSheet').click()"); }
+    static void PressImport(CVelmoView* view) { PageScript::Run(view, "document.getElementById('importSheet').click()"); }
 
     static PageResults Results(CVelmoView* view)
     {
         PageResults results;
         const QJsonArray array =
-            QJsonDocument::fromJson(Evaluate(view, "JSON.stringify(window.importResults)").toString().toUtf8()).array();
+            QJsonDocument::fromJson(PageScript::Run(view, "JSON.stringify(window.importResults)").toString().toUtf8()).array();
         for (const QJsonValue& value : array)
             results.append({value["status"].toInt(), value["message"].toString()});
         return results;
@@ -603,7 +592,7 @@ private slots:
             QTest::mouseClick(dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel),
                               Qt::LeftButton);
         });
-        Evaluate(page, "for (var i = 0; i < 1500; ++i) velmo.importSheet(upload, rows)");
+        PageScript::Run(page, "for (var i = 0; i < 1500; ++i) velmo.importSheet(upload, rows)");
         QTRY_VERIFY_WITH_TIMEOUT(m_user.Done(), kImportTimeoutMs);
         QCOMPARE(calls.size(), 1500);
         QCOMPARE(dialogs, 1);
@@ -621,16 +610,16 @@ private slots:
         CVelmoView* printing = OpenImportPage(5);
         CVelmoView* importing = OpenImportPage(5);
         QVERIFY(printing && importing);
-        Evaluate(printing, "window.printResults = [];"
+        PageScript::Run(printing, "window.printResults = [];"
                            " window.printLabelCallback = function (tag, status) { printResults.push(status); }");
         ChooseFile(WriteWorkbook("slow.xls", NumberedWorkbook(4)));
         PressImport(importing);
         QTRY_VERIFY_WITH_TIMEOUT(WaitDialogShown(), kImportTimeoutMs);
 
         const QString document = QString::fromStdString(m_world->Url("/pdf/doc.pdf?w=100&h=150&text=DURING"));
-        Evaluate(printing, QStringLiteral("velmo.printDocument('%1', 'LABELPRINTER', 100, 150, 'during')").arg(document));
-        QTRY_VERIFY_WITH_TIMEOUT(Evaluate(printing, "printResults.length").toInt() == 1, kImportTimeoutMs);
-        QCOMPARE(Evaluate(printing, "printResults[0]").toInt(), 1);
+        PageScript::Run(printing, QStringLiteral("velmo.printDocument('%1', 'LABELPRINTER', 100, 150, 'during')").arg(document));
+        QTRY_VERIFY_WITH_TIMEOUT(PageScript::Run(printing, "printResults.length").toInt() == 1, kImportTimeoutMs);
+        QCOMPARE(PageScript::Run(printing, "printResults[0]").toInt(), 1);
         QVERIFY(Results(importing).isEmpty());
         QVERIFY(WaitDialogShown());
 

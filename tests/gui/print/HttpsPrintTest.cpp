@@ -1,7 +1,7 @@
 // The client against the demo back end over HTTPS, its authority named in the configuration:
 // login, a page of the server and its print reach the private CUPS; a page whose certificate
 // another authority issued is not shown and cannot call the client.
-#include "EventLoopWait.h"
+#include "PageScript.h"
 #include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "CupsOutput.h"
@@ -33,21 +33,9 @@ QWebEngineView* Browser(CVelmoView* view)
     return view && view->Handler() ? view->Handler()->GetBrowser().data() : nullptr;
 }
 
-QVariant Evaluate(CVelmoView* view, const QString& script)
-{
-    QWebEngineView* browser = Browser(view);
-    if (!browser)
-        return {};
-    auto result = std::make_shared<std::pair<bool, QVariant>>();
-    browser->page()->runJavaScript(script, [result](const QVariant& value) { *result = {true, value}; });
-    if (!EventLoopWait::Until([&] { return result->first; }, 10000))
-        return {};
-    return result->second;
-}
-
 QJsonArray PrintResults(CVelmoView* view)
 {
-    return QJsonDocument::fromJson(Evaluate(view, "JSON.stringify(window.printResults)").toString().toUtf8()).array();
+    return QJsonDocument::fromJson(PageScript::Run(view, "JSON.stringify(window.printResults)").toString().toUtf8()).array();
 }
 
 } // namespace
@@ -118,12 +106,12 @@ private slots:
         CVelmoView* page = nullptr;
         QVERIFY(OpenPage(address, page));
         QCOMPARE(QUrl(QString::fromStdString(page->Url())).scheme(), QStringLiteral("https"));
-        QTRY_VERIFY(Evaluate(page, "typeof window.printResults").toString() == "object");
+        QTRY_VERIFY(PageScript::Run(page, "typeof window.printResults").toString() == "object");
 
         const int before = static_cast<int>(CupsOutput::Printed("LABEL").size());
         const std::string document = "/pdf/doc.pdf?w=100&h=150&text=" + text.toStdString();
         const QString pdf = QString::fromStdString(m_world->Url(document));
-        Evaluate(page, QStringLiteral("velmo.printDocument('%1', 'LABELPRINTER', 100, 150, 'tls')").arg(pdf));
+        PageScript::Run(page, QStringLiteral("velmo.printDocument('%1', 'LABELPRINTER', 100, 150, 'tls')").arg(pdf));
         QTRY_COMPARE_WITH_TIMEOUT(PrintResults(page).size(), 1, kPrintTimeoutMs);
         const QJsonObject result = PrintResults(page).first().toObject();
         QCOMPARE(result["tag"].toString(), QStringLiteral("tls"));
@@ -141,7 +129,7 @@ private slots:
         CVelmoView* page = nullptr;
         QVERIFY(!OpenPage(stranger.Url("/cbs/print.php"), page));
         QVERIFY(page);
-        QVERIFY(Evaluate(page, "typeof window.printResults").toString() != "object");
+        QVERIFY(PageScript::Run(page, "typeof window.printResults").toString() != "object");
         QCOMPARE(m_frame->statusBar()->currentMessage(), QString::fromUtf8("服务器 127.0.0.1 的证书未通过验证，已拒绝打开此页面。"));
         for (const DemoServer::Request& request : stranger.Requests())
             QVERIFY2(request.path.rfind("/cbs/", 0) != 0, request.path.c_str());

@@ -4,6 +4,7 @@
 // printer settings asked for when a kind has no printer, the page printing itself, the
 // wait dialog.
 #include "EventLoopWait.h"
+#include "PageScript.h"
 #include "ClientTestProcess.h"
 #include "ClientWorld.h"
 #include "CupsOutput.h"
@@ -32,7 +33,6 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QUrlQuery>
-#include <QWebEngineView>
 
 #include <memory>
 #include <thread>
@@ -65,28 +65,17 @@ private:
         CVelmoView* view = ClientWorld::ActiveView(m_frame);
         if (!view)
             return nullptr;
-        if (!EventLoopWait::Until([&] { return Evaluate(view, "typeof window.printResults").toString() == "object"; },
-                             kPrintTimeoutMs))
+        const auto ready = [&] { return PageScript::Run(view, "typeof window.printResults").toString() == "object"; };
+        if (!EventLoopWait::Until(ready, kPrintTimeoutMs))
             return nullptr;
         return view;
-    }
-
-    static QVariant Evaluate(CVelmoView* view, const QString& script)
-    {
-        QWebEngineView* browser = view && view->Handler() ? view->Handler()->GetBrowser().data() : nullptr;
-        if (!browser)
-            return {};
-        auto result = std::make_shared<std::pair<bool, QVariant>>();
-        browser->page()->runJavaScript(script, [result](const QVariant& value) { *result = {true, value}; });
-        EventLoopWait::Until([&] { return result->first; }, 10000);
-        return result->second;
     }
 
     static QList<PageResult> Results(CVelmoView* view)
     {
         QList<PageResult> results;
         const QJsonArray array =
-            QJsonDocument::fromJson(Evaluate(view, "JSON.stringify(window.printResults)").toString().toUtf8()).array();
+            QJsonDocument::fromJson(PageScript::Run(view, "JSON.stringify(window.printResults)").toString().toUtf8()).array();
         for (const QJsonValue& value : array) {
             const QJsonObject result = value.toObject();
             results.append({result["tag"].toString(), result["status"].toInt(), result["message"].toString()});
@@ -110,7 +99,7 @@ private:
     {
         const QString arguments = QString::fromUtf8(
             QJsonDocument(QJsonArray{QString::fromStdString(url), kind, width, height, tag}).toJson(QJsonDocument::Compact));
-        Evaluate(view, QStringLiteral("velmo.printDocument.apply(null, %1)").arg(arguments));
+        PageScript::Run(view, QStringLiteral("velmo.printDocument.apply(null, %1)").arg(arguments));
     }
 
     static QStringList TempPdfFiles()
@@ -198,7 +187,7 @@ private slots:
         QTRY_COMPARE(ClientWorld::Views(m_frame).size(), pagesBefore + 1);
         CVelmoView* page = ClientWorld::ActiveView(m_frame);
         QVERIFY(page);
-        QTRY_VERIFY_WITH_TIMEOUT(Evaluate(page, "typeof window.printResults").toString() == "object", kPrintTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(PageScript::Run(page, "typeof window.printResults").toString() == "object", kPrintTimeoutMs);
         QCOMPARE(QUrl(QString::fromStdString(page->Url())).host(), QStringLiteral("localhost"));
 
         const int before = static_cast<int>(CupsOutput::Printed("LABEL").size());
@@ -298,7 +287,7 @@ private slots:
     {
         CVelmoView* asking = OpenPrintPage();
         QVERIFY(asking);
-        Evaluate(asking, "document.body.insertAdjacentHTML('beforeend',"
+        PageScript::Run(asking, "document.body.insertAdjacentHTML('beforeend',"
                          " '<div style=\"width:400px;height:400px;background:#000\"></div>')");
         CVelmoView* foreign = OpenPrintPage(m_world->Server().Url("/cbs/print.php"));
         QVERIFY(foreign);
@@ -310,7 +299,7 @@ private slots:
         QTRY_VERIFY(m_frame->statusBar()->currentMessage() == U("此页面不能使用打印和导入"));
         AskToPrint(asking, PdfUrl(100, 150, "BEHIND-1"), "LABELPRINTER", 100, 150, "first");
         AskToPrint(asking, PdfUrl(100, 150, "BEHIND-2"), "LABELPRINTER", 100, 150, "second");
-        Evaluate(asking, "velmo.printPage()");
+        PageScript::Run(asking, "velmo.printPage()");
 
         QTRY_COMPARE_WITH_TIMEOUT(Results(asking).size(), 2, kPrintTimeoutMs);
         QCOMPARE(Results(asking)[0].tag, QStringLiteral("first"));
@@ -355,10 +344,10 @@ private slots:
         CVelmoView* page = OpenPrintPage();
         QVERIFY(page);
         // The browser prints pages as pictures: a black square marks this page's content.
-        Evaluate(page, "document.body.insertAdjacentHTML('beforeend',"
+        PageScript::Run(page, "document.body.insertAdjacentHTML('beforeend',"
                        " '<div style=\"width:400px;height:400px;background:#000\"></div>')");
         const int before = static_cast<int>(CupsOutput::Printed("A4").size());
-        Evaluate(page, "velmo.printPage()");
+        PageScript::Run(page, "velmo.printPage()");
         QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(CupsOutput::Printed("A4").size()), before + 1, kPrintTimeoutMs);
         QVERIFY(CupsOutput::DarkShare(CupsOutput::Printed("A4").last()) > 0.05);
     }
